@@ -1,0 +1,42 @@
+// Known user folders, the places the search walks, blocked file types and the
+// time stamps in the names of saved files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/environment.h"
+#include "pc/files.h"
+
+namespace kavren {
+
+struct ScanRoot {
+  std::string path;
+  std::uint64_t depth = 0;  // 1: the place's own entries only
+  std::string_view kind;    // "app", "desktop" or "file"
+};
+
+// "home", "desktop", "documents", "downloads", "pictures", "music", "videos".
+std::optional<std::string> known_folder(const Environment& env, const Files& files,
+                                        std::string_view name);
+
+// The places that exist, in table order.
+std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files);
+
+bool is_blocked_extension(std::string_view path);
+
+struct CivilDate {
+  std::int64_t year = 0;
+  std::uint32_t month = 0;
+  std::uint32_t day = 0;
+};
+CivilDate civil_from_days(std::uint64_t days);
+
+// Now at UTC+5: "YYYYMMDD-HHMMSS".
+std::string local_timestamp(const Clock& clock);
+
+}  // namespace kavren
