@@ -1,0 +1,41 @@
+// The work that commands hand on, injected so that the command course can be
+// tested with fakes. Every slot must be filled by the program's assembly.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.h"
+#include "main/action.h"
+#include "main/host.h"
+
+namespace kavren {
+
+struct Work {
+  // Blocking work, run on the blocking pool, never on the main thread.
+  std::function<Result<void>(Action action)> perform_action;
+  std::function<Result<nlohmann::json>()> capture_preview;
+  std::function<Result<nlohmann::json>()> capture_full;
+  std::function<Result<nlohmann::json>(std::string query)> find_items;
+  std::function<Result<nlohmann::json>(std::string path)> list_place;
+  std::function<Result<void>(std::string name)> launch_program;
+  std::function<Result<nlohmann::json>(std::string png)> paint_image;
+
+  // pc_open_path after its arguments were read and the guard passed: the path
+  // checks, the caption and the opener. Main thread, inline.
+  std::function<Result<void>(Host& host, std::string path, std::optional<std::string> name)>
+      open_path;
+
+  // pc_begin after STOP was cleared and ACTIVE set: prepares and shows the
+  // agent windows; the settle pause follows only on success. Worker thread;
+  // may block up to its own time limit.
+  std::function<Result<void>(Host& host)> begin;
+  // pc_end after ACTIVE was cleared: hides the agent windows and brings the
+  // main window back. Never fails. Worker thread.
+  std::function<void(Host& host)> end;
+};
+
+}  // namespace kavren
