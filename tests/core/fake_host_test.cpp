@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/call.h"
+#include "main/work.h"
 
 namespace kavren {
 namespace {
