@@ -27,7 +27,9 @@ std::optional<std::string> known_folder(const Environment& env, const Files& fil
 // The places that exist, in table order.
 std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files);
 
+// Windows path rules; the second form applies the given flavour's separators.
 bool is_blocked_extension(std::string_view path);
+bool is_blocked_extension(std::string_view path, Flavour flavour);
 
 struct CivilDate {
   std::int64_t year = 0;
