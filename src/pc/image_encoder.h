@@ -1,0 +1,24 @@
+// The image encoders the screenshots use (JPEG previews, PNG files); the
+// codec units implement them with libjpeg-turbo and libpng.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/result.h"
+#include "pc/image.h"
+
+namespace kavren {
+
+inline constexpr int JPEG_QUALITY = 86;
+
+struct ImageEncoder {
+  virtual ~ImageEncoder() = default;
+  // Baseline JFIF 1.02 of an RGB picture, 4:4:4, quality 86, standard
+  // Huffman tables, no restart markers, no Exif or profile. Any thread.
+  virtual Result<std::vector<std::uint8_t>> jpeg(ImageView rgb) const = 0;
+  // An 8-bit PNG file of an RGB or RGBA picture (colour type 2 or 6). Any thread.
+  virtual Result<std::vector<std::uint8_t>> png(ImageView picture) const = 0;
+};
+
+}  // namespace kavren
