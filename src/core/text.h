@@ -7,6 +7,9 @@
 
 namespace kavren {
 
+// Whether the code point has the Unicode White_Space property.
+bool is_white_space(char32_t code);
+
 // Removes leading and trailing characters with the Unicode White_Space property.
 std::string_view trim_white_space(std::string_view text);
 

@@ -1,0 +1,244 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <span>
+
+#include "core/unicode_tables.h"
+
+namespace kavren {
+
+namespace {
+
+// One decoded character. `valid` is false for a byte that does not start a
+// well-formed UTF-8 sequence (overlong forms, surrogates and values above
+// U+10FFFF included); such a byte stands alone with size 1.
+struct Decoded {
+  char32_t code;
+  std::size_t size;
+  bool valid;
+};
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+Decoded decode_at(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(pos);
+  const Decoded invalid{b0, 1, false};
+  if (b0 < 0x80) return {b0, 1, true};
+  std::size_t size;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t code;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    size = 2;
+    code = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    size = 3;
+    code = b0 & 0x0F;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    size = 4;
+    code = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return invalid;
+  }
+  if (text.size() - pos < size) return invalid;
+  const unsigned char b1 = byte(pos + 1);
+  if (b1 < low || b1 > high) return invalid;
+  code = (code << 6) | (b1 & 0x3F);
+  for (std::size_t i = 2; i < size; ++i) {
+    const unsigned char b = byte(pos + i);
+    if (!is_continuation(b)) return invalid;
+    code = (code << 6) | (b & 0x3F);
+  }
+  return {code, size, true};
+}
+
+// The character that ends just before `end` (end > 0).
+Decoded decode_before(std::string_view text, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start])))
+    --start;
+  const Decoded d = decode_at(text, start);
+  if (d.valid && start + d.size == end) return d;
+  return {static_cast<unsigned char>(text[end - 1]), 1, false};
+}
+
+bool in_ranges(std::span<const unicode::CodeRange> ranges, char32_t code) {
+  const auto it = std::upper_bound(ranges.begin(), ranges.end(), code,
+                                   [](char32_t c, const unicode::CodeRange& r) { return c < r.first; });
+  return it != ranges.begin() && code <= std::prev(it)->last;
+}
+
+bool is_cased(char32_t code) { return in_ranges(unicode::CASED, code); }
+bool is_case_ignorable(char32_t code) { return in_ranges(unicode::CASE_IGNORABLE, code); }
+
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// Appends the context-free full lower case of a non-ASCII character.
+void append_lower(std::string& out, char32_t code) {
+  const auto runs = unicode::LOWER_RUNS;
+  const auto it = std::upper_bound(runs.begin(), runs.end(), code,
+                                   [](char32_t c, const unicode::LowerRun& r) { return c < r.first; });
+  if (it != runs.begin()) {
+    const unicode::LowerRun& run = *std::prev(it);
+    if (code <= run.last && (code - run.first) % run.step == 0) {
+      append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(code) + run.delta));
+      return;
+    }
+  }
+  for (const unicode::LowerExpansion& e : unicode::LOWER_EXPANSIONS) {
+    if (e.code == code) {
+      for (std::uint32_t i = 0; i < e.size; ++i) append_utf8(out, e.lower[i]);
+      return;
+    }
+  }
+  append_utf8(out, code);
+}
+
+// Whether, past any case-ignorable characters, the nearest character before
+// `pos` (or from `pos` on) is cased. A character that is both case-ignorable
+// and cased (modifier letters, U+0345) is skipped as ignorable, as ICU does.
+bool cased_before(std::string_view text, std::size_t pos) {
+  while (pos > 0) {
+    const Decoded d = decode_before(text, pos);
+    if (!d.valid) return false;
+    if (!is_case_ignorable(d.code)) return is_cased(d.code);
+    pos -= d.size;
+  }
+  return false;
+}
+
+bool cased_after(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const Decoded d = decode_at(text, pos);
+    if (!d.valid) return false;
+    if (!is_case_ignorable(d.code)) return is_cased(d.code);
+    pos += d.size;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_white_space(char32_t code) {
+  if (code < 0x80) return code == 0x20 || (code >= 0x09 && code <= 0x0D);
+  return code >= 0x85 && in_ranges(unicode::WHITE_SPACE, code);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Decoded d = decode_at(text, begin);
+    if (!d.valid || !is_white_space(d.code)) break;
+    begin += d.size;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    const Decoded d = decode_before(text, end);
+    if (!d.valid || !is_white_space(d.code)) break;
+    end -= d.size;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string to_lower_unicode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      ++pos;
+      continue;
+    }
+    const Decoded d = decode_at(text, pos);
+    if (!d.valid) {
+      out.push_back(static_cast<char>(b));
+    } else if (d.code == 0x03A3) {
+      // Final_Sigma: a capital sigma that ends a word becomes the final form.
+      const bool final = cased_before(text, pos) && !cased_after(text, pos + d.size);
+      append_utf8(out, final ? U'\u03C2' : U'\u03C3');
+    } else {
+      append_lower(out, d.code);
+    }
+    pos += d.size;
+  }
+  return out;
+}
+
+std::string to_lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return out;
+}
+
+std::size_t count_scalars(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += !is_continuation(static_cast<unsigned char>(c));
+  return count;
+}
+
+std::string_view first_scalars(std::string_view text, std::size_t max) {
+  if (max == 0) return text.substr(0, 0);
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_continuation(static_cast<unsigned char>(text[i]))) continue;
+    if (seen == max) return text.substr(0, i);
+    ++seen;
+  }
+  return text;
+}
+
+std::string js_string(std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(128);
+  out.push_back('"');
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0D: out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out.push_back(HEX[b >> 4]);
+        out.push_back(HEX[b & 0x0F]);
+    }
+  }
+  out.append(text.substr(plain));
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace kavren
