@@ -76,43 +76,43 @@ bool in_ranges(std::span<const unicode::CodeRange> ranges, char32_t code) {
 bool is_cased(char32_t code) { return in_ranges(unicode::CASED, code); }
 bool is_case_ignorable(char32_t code) { return in_ranges(unicode::CASE_IGNORABLE, code); }
 
-void append_utf8(std::string& out, char32_t code) {
+// Writes the UTF-8 form of a scalar value at `out`; returns the end.
+char* put_utf8(char* out, char32_t code) {
   if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
+    *out++ = static_cast<char>(code);
   } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (code >> 6));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (code >> 12));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (code >> 18));
+    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   }
+  return out;
 }
 
-// Appends the context-free full lower case of a non-ASCII character.
-void append_lower(std::string& out, char32_t code) {
+// Writes the context-free full lower case of a non-ASCII character.
+char* put_lower(char* out, char32_t code) {
   const auto runs = unicode::LOWER_RUNS;
   const auto it = std::upper_bound(runs.begin(), runs.end(), code,
                                    [](char32_t c, const unicode::LowerRun& r) { return c < r.first; });
   if (it != runs.begin()) {
     const unicode::LowerRun& run = *std::prev(it);
-    if (code <= run.last && (code - run.first) % run.step == 0) {
-      append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(code) + run.delta));
-      return;
-    }
+    if (code <= run.last && (code - run.first) % run.step == 0)
+      return put_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(code) + run.delta));
   }
   for (const unicode::LowerExpansion& e : unicode::LOWER_EXPANSIONS) {
     if (e.code == code) {
-      for (std::uint32_t i = 0; i < e.size; ++i) append_utf8(out, e.lower[i]);
-      return;
+      for (std::uint32_t i = 0; i < e.size; ++i) out = put_utf8(out, e.lower[i]);
+      return out;
     }
   }
-  append_utf8(out, code);
+  return put_utf8(out, code);
 }
 
 // Whether, past any case-ignorable characters, the nearest character before
@@ -162,28 +162,32 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string to_lower_unicode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // No lower case takes more than half as many bytes again as its upper case
+  // (U+0130 and U+023A grow from two bytes to three); the table generator
+  // refuses data that breaks this.
+  std::string out(text.size() + text.size() / 2, '\0');
+  char* w = out.data();
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
-      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      *w++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
       ++pos;
       continue;
     }
     const Decoded d = decode_at(text, pos);
     if (!d.valid) {
-      out.push_back(static_cast<char>(b));
+      *w++ = static_cast<char>(b);
     } else if (d.code == 0x03A3) {
       // Final_Sigma: a capital sigma that ends a word becomes the final form.
       const bool final = cased_before(text, pos) && !cased_after(text, pos + d.size);
-      append_utf8(out, final ? U'\u03C2' : U'\u03C3');
+      w = put_utf8(w, final ? U'\u03C2' : U'\u03C3');
     } else {
-      append_lower(out, d.code);
+      w = put_lower(w, d.code);
     }
     pos += d.size;
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

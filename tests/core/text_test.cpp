@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -225,6 +226,36 @@ TEST(JsString, ParsesBackToTheSameText) {
   for (const std::string& text : texts) {
     const std::string literal = js_string(text);
     EXPECT_EQ(nlohmann::json::parse(literal).get<std::string>(), text) << literal;
+  }
+}
+
+// Arbitrary bytes: cut-short sequences, stray continuation bytes, overlong
+// forms. Nothing may read past the text, and the results stay consistent.
+TEST(TextHelpers, HandleArbitraryBytes) {
+  const std::string pieces[] = {"A", "z", " ", "\xC3", "\x84", "\xE2\x80", "\xF0\x9F\x98", "\xFF", "\xC0\xAF",
+                                "\u03A3", "\u0130", "\u3000", "\u00A0", "\U0001F600", "\"", "\x01"};
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = round % 12; n > 0; --n) text += pieces[pick(random)];
+
+    const std::string lower = to_lower_unicode(text);
+    EXPECT_EQ(to_lower_unicode(lower), lower) << text;
+    EXPECT_EQ(to_lower_ascii(text).size(), text.size());
+
+    const std::string_view trimmed = trim_white_space(text);
+    EXPECT_GE(trimmed.data(), text.data());
+    EXPECT_LE(trimmed.data() + trimmed.size(), text.data() + text.size());
+    EXPECT_EQ(trim_white_space(trimmed), trimmed) << text;
+
+    const std::size_t count = count_scalars(text);
+    for (std::size_t max = 0; max <= count + 1; ++max) {
+      const std::string_view cut = first_scalars(text, max);
+      EXPECT_EQ(cut, std::string_view(text).substr(0, cut.size()));
+      EXPECT_EQ(count_scalars(cut), std::min(max, count)) << text << " " << max;
+    }
+    EXPECT_EQ(js_string(text).front(), '"');
   }
 }
 
