@@ -1,9 +1,11 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "core/unicode_tables.h"
+#include "core/utf8.h"
 
 namespace kavren {
 
@@ -21,40 +23,9 @@ struct Decoded {
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 Decoded decode_at(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char b0 = byte(pos);
-  const Decoded invalid{b0, 1, false};
-  if (b0 < 0x80) return {b0, 1, true};
-  std::size_t size;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t code;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    size = 2;
-    code = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    size = 3;
-    code = b0 & 0x0F;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    size = 4;
-    code = b0 & 0x07;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;  // above U+10FFFF
-  } else {
-    return invalid;
-  }
-  if (text.size() - pos < size) return invalid;
-  const unsigned char b1 = byte(pos + 1);
-  if (b1 < low || b1 > high) return invalid;
-  code = (code << 6) | (b1 & 0x3F);
-  for (std::size_t i = 2; i < size; ++i) {
-    const unsigned char b = byte(pos + i);
-    if (!is_continuation(b)) return invalid;
-    code = (code << 6) | (b & 0x3F);
-  }
-  return {code, size, true};
+  std::size_t next = pos;
+  if (const std::optional<char32_t> code = next_scalar(text, next)) return {*code, next - pos, true};
+  return {static_cast<unsigned char>(text[pos]), 1, false};
 }
 
 // The character that ends just before `end` (end > 0).
