@@ -1,6 +1,7 @@
 #include "platform/fake/fake_files.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "pc/paths.h"
 
@@ -16,6 +17,7 @@ struct FakeFiles::Node {
   std::optional<std::string> list_error;
   std::vector<std::uint8_t> bytes;
   std::vector<std::pair<std::string, std::unique_ptr<Node>>> children;
+  std::unordered_map<std::string, std::size_t> index;  // name as looked up -> child
 };
 
 namespace {
@@ -49,6 +51,10 @@ std::optional<std::string> root_key(Flavour flavour, std::string_view path,
 FakeFiles::FakeFiles(Flavour flavour) : flavour_(flavour) {}
 FakeFiles::~FakeFiles() = default;
 
+std::string FakeFiles::lookup_key(std::string_view name) const {
+  return flavour_ == Flavour::windows ? lower_ascii(name) : std::string(name);
+}
+
 std::string FakeFiles::missing_text() const {
   return flavour_ == Flavour::windows ? "The system cannot find the path specified. (os error 3)"
                                       : "No such file or directory (os error 2)";
@@ -73,18 +79,10 @@ std::optional<std::vector<FakeFiles::Step>> FakeFiles::resolve(const std::string
     }
     Node* dir = chain.back().node;
     if (dir->kind != kDir) return std::nullopt;
-    Node* found = nullptr;
-    std::string name;
-    for (auto& [child_name, child] : dir->children) {
-      bool same = flavour_ == Flavour::windows ? lower_ascii(child_name) == lower_ascii(part)
-                                               : child_name == part;
-      if (same) {
-        found = child.get();
-        name = child_name;
-        break;
-      }
-    }
-    if (found == nullptr) return std::nullopt;
+    auto at = dir->index.find(lookup_key(part));
+    if (at == dir->index.end()) return std::nullopt;
+    Node* found = dir->children[at->second].second.get();
+    std::string name = dir->children[at->second].first;
     bool last = i + 1 == parts.size();
     if (found->kind == kLink && (!last || follow_last)) {
       std::optional<std::vector<Step>> target = resolve(found->target, true, hops + 1);
@@ -121,12 +119,10 @@ FakeFiles::Node* FakeFiles::add_node(const std::string& path, int kind) {
     if (node->kind != kDir) return nullptr;
     bool last = i + 1 == parts.size();
     Node* next = nullptr;
-    for (auto& [name, child] : node->children) {
-      bool same = flavour_ == Flavour::windows ? lower_ascii(name) == lower_ascii(parts[i])
-                                               : name == parts[i];
-      if (same) next = child.get();
-    }
+    auto at = node->index.find(lookup_key(parts[i]));
+    if (at != node->index.end()) next = node->children[at->second].second.get();
     if (next == nullptr) {
+      node->index[lookup_key(parts[i])] = node->children.size();
       node->children.emplace_back(std::string(parts[i]), std::make_unique<Node>());
       next = node->children.back().second.get();
       next->kind = last ? kind : kDir;

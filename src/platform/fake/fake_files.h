@@ -61,6 +61,7 @@ class FakeFiles : public Files {
   Node* add_node(const std::string& path, int kind);
   std::string text_of(const std::vector<Step>& chain) const;
   std::string missing_text() const;
+  std::string lookup_key(std::string_view name) const;
 
   Flavour flavour_;
   mutable std::mutex mutex_;

@@ -1,0 +1,108 @@
+#include "pc/launch.h"
+
+#include <array>
+
+#include "core/text.h"
+#include "pc/folders.h"
+#include "pc/paths.h"
+
+namespace kavren {
+namespace {
+
+constexpr std::string_view kBadName = "Dastur nomi noto'g'ri";
+constexpr std::string_view kNotInstalled = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
+
+struct ShellTarget {
+  std::string_view word;
+  std::string_view argument;  // the file manager's argument on Windows
+  std::string_view known;     // the known folder on Linux ("" for none)
+};
+constexpr std::array<ShellTarget, 9> kShellFolderTargets = {{
+    {"music", "shell:My Music", "music"},
+    {"videos", "shell:My Video", "videos"},
+    {"desktop", "shell:Desktop", "desktop"},
+    {"pictures", "shell:My Pictures", "pictures"},
+    {"documents", "shell:Personal", "documents"},
+    {"downloads", "shell:Downloads", "downloads"},
+    {"thispc", "shell:MyComputerFolder", ""},
+    {"computer", "shell:MyComputerFolder", ""},
+    {"mycomputer", "shell:MyComputerFolder", ""},
+}};
+constexpr ShellTarget kRecycleBin = {"recyclebin", "shell:RecycleBinFolder", ""};
+
+std::string normalise(std::string_view name) {
+  std::string n = to_lower_ascii(trim_white_space(name));
+  while (n.ends_with(".exe")) n.resize(n.size() - 4);
+  return n;
+}
+
+bool valid_name(std::string_view n) {
+  if (n.empty() || n.size() > LAUNCH_NAME_MAX_BYTES) return false;
+  for (char c : n) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+const ShellTarget* shell_target(std::string_view n) {
+  if (n == kRecycleBin.word) return &kRecycleBin;
+  for (const ShellTarget& t : kShellFolderTargets) {
+    if (t.word == n) return &t;
+  }
+  return nullptr;
+}
+
+Result<void> launch_windows(const Environment& env, const Files& files, const Registry& registry,
+                            const Processes& processes, const std::string& n) {
+  const Flavour flavour = Flavour::windows;
+  const std::string windows = env.get("SystemRoot").value_or("C:\\Windows");
+  if (const ShellTarget* target = shell_target(n)) {
+    return processes.start(join_path(flavour, windows, "explorer.exe"),
+                           {std::string(target->argument)}, false);
+  }
+  const std::string exe = n + ".exe";
+  const std::string app_paths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe;
+  const bool installed =
+      files.kind(join_path(flavour, join_path(flavour, windows, "System32"), exe)) != FileKind::missing ||
+      files.kind(join_path(flavour, windows, exe)) != FileKind::missing ||
+      registry.key_exists(RegistryRoot::local_machine, app_paths) ||
+      registry.key_exists(RegistryRoot::current_user, app_paths);
+  if (!installed) return error(exe + std::string(kNotInstalled));
+  return processes.start("cmd", {"/C", "start", "", exe}, true);
+}
+
+Result<void> launch_linux(const Environment& env, const Files& files, const Processes& processes,
+                          const Opener& opener, const std::string& n) {
+  if (const ShellTarget* target = shell_target(n)) {
+    if (target == &kRecycleBin) return opener.open("trash:///");
+    if (target->known.empty()) return opener.open("/");
+    std::optional<std::string> folder = known_folder(env, files, target->known);
+    if (!folder) return error("Papka topilmadi");
+    return opener.open(*folder);
+  }
+  for (std::string_view bin : {"/usr/bin/", "/usr/local/bin/"}) {
+    std::string program = std::string(bin) + n;
+    // Only a file: "." and ".." pass the name rule and would name folders.
+    if (files.kind(program) == FileKind::file) return processes.start(program, {}, false);
+  }
+  for (const ScanRoot& root : scan_roots(env, files)) {
+    if (root.kind != "app") continue;
+    std::string entry = join_path(Flavour::linux, root.path, n + ".desktop");
+    if (files.kind(entry) == FileKind::file) return processes.start_desktop_entry(entry);
+  }
+  return error(n + std::string(kNotInstalled));
+}
+
+}  // namespace
+
+Result<void> launch_program(const Environment& env, const Files& files, const Registry& registry,
+                            const Processes& processes, const Opener& opener, std::string name) {
+  const std::string n = normalise(name);
+  if (!valid_name(n)) return error(std::string(kBadName));
+  if (env.flavour() == Flavour::windows) return launch_windows(env, files, registry, processes, n);
+  return launch_linux(env, files, processes, opener, n);
+}
+
+}  // namespace kavren
