@@ -1,0 +1,164 @@
+#include "codec/jpeg_encode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace kavren {
+namespace {
+
+struct Segment {
+  std::uint8_t marker;
+  std::vector<std::uint8_t> body;  // after the length field
+};
+
+// The marker segments before the scan data, in file order, SOS included.
+std::vector<Segment> header_segments(const std::vector<std::uint8_t>& file) {
+  std::vector<Segment> segments;
+  std::size_t pos = 2;
+  while (pos + 4 <= file.size() && file[pos] == 0xFF) {
+    const std::size_t length = (std::size_t{file[pos + 2]} << 8) | file[pos + 3];
+    segments.push_back({file[pos + 1], {file.begin() + pos + 4, file.begin() + pos + 2 + length}});
+    if (file[pos + 1] == 0xDA) break;
+    pos += 2 + length;
+  }
+  return segments;
+}
+
+std::size_t scan_start(const std::vector<std::uint8_t>& file) {
+  std::size_t pos = 2;
+  while (file[pos + 1] != 0xDA) pos += 2 + ((std::size_t{file[pos + 2]} << 8) | file[pos + 3]);
+  return pos + 2 + ((std::size_t{file[pos + 2]} << 8) | file[pos + 3]);
+}
+
+Image test_picture(std::uint32_t w, std::uint32_t h) {
+  Image image{w, h, 3, std::vector<std::uint8_t>(std::size_t{w} * h * 3)};
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 31 / 7);
+  return image;
+}
+
+TEST(JpegEncode, SegmentsTablesAndParameters) {
+  const Image picture = test_picture(37, 21);
+  Result<std::vector<std::uint8_t>> file = encode_jpeg(picture.view(), 86);
+  ASSERT_TRUE(file.ok()) << file.error();
+  ASSERT_GE(file->size(), 4u);
+  EXPECT_EQ((*file)[0], 0xFF);
+  EXPECT_EQ((*file)[1], 0xD8);
+  EXPECT_EQ((*file)[file->size() - 2], 0xFF);
+  EXPECT_EQ((*file)[file->size() - 1], 0xD9);
+
+  const std::vector<Segment> segments = header_segments(*file);
+  std::vector<std::uint8_t> markers;
+  for (const Segment& s : segments) markers.push_back(s.marker);
+  ASSERT_EQ(markers, (std::vector<std::uint8_t>{0xE0, 0xC0, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
+
+  // JFIF 1.02, unit 0, density 1 x 1, no thumbnail.
+  EXPECT_EQ(segments[0].body, (std::vector<std::uint8_t>{'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, 0, 0}));
+  // Baseline, 8 bits, 21 x 37, three components 1/2/3 at 1x1 with tables 0/1/1.
+  EXPECT_EQ(segments[1].body,
+            (std::vector<std::uint8_t>{8, 0, 21, 0, 37, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1}));
+  // Tables are stored in zig-zag order; the first row of a table sits at
+  // positions 0, 1, 5, 6, 14, 15, 27, 28.
+  const int first_row[8] = {0, 1, 5, 6, 14, 15, 27, 28};
+  const std::vector<int> luma{4, 3, 3, 4, 7, 11, 14, 17};
+  const std::vector<int> chroma{5, 5, 7, 13, 28, 28, 28, 28};
+  for (int t = 0; t < 2; ++t) {
+    const Segment& dqt = segments[2 + t];
+    ASSERT_EQ(dqt.body.size(), 65u);
+    EXPECT_EQ(dqt.body[0], t);  // 8-bit precision, table t
+    std::vector<int> row;
+    for (int i : first_row) row.push_back(dqt.body[1 + i]);
+    EXPECT_EQ(row, t == 0 ? luma : chroma);
+  }
+  // Standard Huffman tables: DC luminance, AC luminance, DC chrominance, AC chrominance.
+  const std::uint8_t classes[4] = {0x00, 0x10, 0x01, 0x11};
+  const std::size_t sizes[4] = {1 + 16 + 12, 1 + 16 + 162, 1 + 16 + 12, 1 + 16 + 162};
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(segments[4 + t].body[0], classes[t]);
+    EXPECT_EQ(segments[4 + t].body.size(), sizes[t]);
+  }
+  // The DC luminance code counts of the standard table.
+  EXPECT_EQ(std::vector<std::uint8_t>(segments[4].body.begin() + 1, segments[4].body.begin() + 17),
+            (std::vector<std::uint8_t>{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  // One interleaved scan of all three components, full spectral range.
+  EXPECT_EQ(segments[8].body, (std::vector<std::uint8_t>{3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
+  // No restart markers (nor anything but stuffed bytes) in the scan data.
+  for (std::size_t i = scan_start(*file); i + 2 < file->size(); ++i) {
+    if ((*file)[i] == 0xFF) {
+      EXPECT_EQ((*file)[i + 1], 0x00) << i;
+    }
+  }
+}
+
+struct DecodeErrors {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void decode_error(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<DecodeErrors*>(cinfo->err)->jump, 1);
+}
+
+// Reads the file back with libjpeg: the size and the pixels.
+bool decode(const std::vector<std::uint8_t>& file, Image* out, JSAMPROW* rows) {
+  jpeg_decompress_struct cinfo;
+  DecodeErrors errors;
+  cinfo.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = decode_error;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), file.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_width != out->width || cinfo.output_height != out->height) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+TEST(JpegEncode, DecodesBackCloseToTheSource) {
+  Image picture{64, 48, 3, std::vector<std::uint8_t>(64 * 48 * 3)};
+  for (std::uint32_t y = 0; y < 48; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      std::uint8_t* p = &picture.pixels[(y * 64 + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x * 4);
+      p[1] = static_cast<std::uint8_t>(y * 5);
+      p[2] = 128;
+    }
+  }
+  Result<std::vector<std::uint8_t>> file = encode_jpeg(picture.view(), 86);
+  ASSERT_TRUE(file.ok());
+  Image back{64, 48, 3, std::vector<std::uint8_t>(64 * 48 * 3)};
+  std::vector<JSAMPROW> rows(48);
+  for (std::uint32_t y = 0; y < 48; ++y) rows[y] = back.pixels.data() + y * 64 * 3;
+  ASSERT_TRUE(decode(*file, &back, rows.data()));
+  int worst = 0;
+  for (std::size_t i = 0; i < back.pixels.size(); ++i) {
+    worst = std::max(worst, std::abs(int{back.pixels[i]} - int{picture.pixels[i]}));
+  }
+  EXPECT_LE(worst, 8);
+}
+
+TEST(JpegEncode, RefusesWhatItCannotEncode) {
+  const Image rgba{4, 4, 4, std::vector<std::uint8_t>(64)};
+  EXPECT_FALSE(encode_jpeg(rgba.view(), 86).ok());
+  const Image empty{0, 4, 3, {}};
+  EXPECT_FALSE(encode_jpeg(empty.view(), 86).ok());
+}
+
+}  // namespace
+}  // namespace kavren
