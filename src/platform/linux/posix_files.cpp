@@ -1,0 +1,111 @@
+#include "platform/linux/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/os_error.h"
+
+namespace kavren::posix {
+namespace {
+
+Error os_error(int code) { return Error{os_error_text(std::strerror(code), code)}; }
+
+struct DirHandle {
+  DIR* dir;
+  ~DirHandle() {
+    if (dir != nullptr) closedir(dir);
+  }
+};
+
+struct FdHandle {
+  int fd;
+  ~FdHandle() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+FileKind PosixFiles::kind(const std::string& path) const {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return FileKind::missing;
+  if (S_ISDIR(st.st_mode)) return FileKind::directory;
+  if (S_ISREG(st.st_mode)) return FileKind::file;
+  return FileKind::other;
+}
+
+Result<void> PosixFiles::list(const std::string& path,
+                              const std::function<bool(const DirEntry&)>& visit) const {
+  DirHandle handle{opendir(path.c_str())};
+  if (handle.dir == nullptr) return os_error(errno);
+  const int dir_fd = dirfd(handle.dir);
+  while (true) {
+    errno = 0;
+    dirent* d = readdir(handle.dir);
+    if (d == nullptr) break;  // the end, or an error that ends the listing
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    struct stat st {};
+    // An entry that vanished or cannot be read is skipped, as a listing error.
+    if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    DirEntry entry;
+    entry.name = d->d_name;
+    entry.directory = S_ISDIR(st.st_mode);
+    entry.name_surrogate = S_ISLNK(st.st_mode);
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    if (!visit(entry)) break;
+  }
+  return {};
+}
+
+Result<std::string> PosixFiles::canonical(const std::string& path) const {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return os_error(errno);
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+Result<void> PosixFiles::create_dirs(const std::string& path) const {
+  std::string so_far;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t end = path.find('/', i);
+    if (end == std::string::npos) end = path.size();
+    so_far = path.substr(0, end);
+    i = end + 1;
+    if (so_far.empty()) continue;
+    if (mkdir(so_far.c_str(), 0777) != 0 && errno != EEXIST) return os_error(errno);
+  }
+  if (kind(path) != FileKind::directory) return os_error(EEXIST);
+  return {};
+}
+
+Result<void> PosixFiles::write_file(const std::string& path,
+                                    std::span<const std::uint8_t> bytes) const {
+  FdHandle file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (file.fd < 0) return os_error(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (close(file.fd) != 0) {
+    file.fd = -1;
+    return os_error(errno);
+  }
+  file.fd = -1;
+  return {};
+}
+
+}  // namespace kavren::posix
