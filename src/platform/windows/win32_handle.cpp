@@ -1,0 +1,23 @@
+#include "platform/windows/win32_handle.h"
+
+#include <objbase.h>
+
+#include <cstdint>
+
+namespace kavren::win32 {
+
+void close_reg_key(HKEY key) {
+  if (reinterpret_cast<std::uintptr_t>(key) >= reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT)) return;
+  RegCloseKey(key);
+}
+
+ComScope::ComScope() {
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  initialised_ = SUCCEEDED(hr);
+}
+
+ComScope::~ComScope() {
+  if (initialised_) CoUninitialize();
+}
+
+}  // namespace kavren::win32

@@ -1,0 +1,83 @@
+#include "platform/windows/win32_icon.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/windows/win32_error.h"
+
+namespace kavren::win32 {
+namespace {
+
+constexpr WORD kDefaultIconGroup = 32512;
+
+Error last_error_as_hresult() { return error(hresult_text(hresult_from_win32(GetLastError()))); }
+
+int positive_or_32(int metric) { return metric > 0 ? metric : 32; }
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_bitmap_bits(HBITMAP bitmap, int width, int height) {
+  const auto count = static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) *
+                     static_cast<std::uint32_t>(height) * 4;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(count), 0);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // rows top to bottom
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+
+  const MemoryDc dc(CreateCompatibleDC(nullptr));
+  const int copied = GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
+                               DIB_RGB_COLORS);
+  if (copied == height) return pixels;
+
+  const DWORD last = GetLastError();
+  if (last != 0) return error(hresult_text(hresult_from_win32(last)));
+  // No system error to tell: the text says what went wrong (E_FAIL).
+  return error("GetDIBits copied " + std::to_string(copied) + " of " + std::to_string(height) +
+               " scan lines");
+}
+
+Result<WindowIcon> load_window_icon(HMODULE module, int width, int height) {
+  if (module == nullptr) return last_error_as_hresult();
+  const Icon icon(static_cast<HICON>(
+      LoadImageW(module, MAKEINTRESOURCEW(kDefaultIconGroup), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
+  if (!icon) return last_error_as_hresult();
+
+  ICONINFO parts{};
+  if (!GetIconInfo(icon.get(), &parts)) return last_error_as_hresult();
+  const GdiObject colour(parts.hbmColor);
+  const GdiObject mask(parts.hbmMask);
+  if (!colour) return error("monochrome icons are not supported");  // ERROR_NOT_SUPPORTED
+
+  auto pixels = read_bitmap_bits(parts.hbmColor, width, height);
+  if (!pixels) return error(pixels.error());
+  std::vector<std::uint8_t>& rgba = *pixels;
+
+  // An icon without any alpha takes its transparency from the mask: black
+  // (0) in the mask is opaque.
+  bool any_alpha = false;
+  for (std::size_t i = 3; i < rgba.size(); i += 4) any_alpha = any_alpha || rgba[i] != 0;
+  if (!any_alpha) {
+    auto mask_bits = read_bitmap_bits(parts.hbmMask, width, height);
+    if (!mask_bits) return error(mask_bits.error());
+    const std::size_t n = std::min(rgba.size(), mask_bits->size()) / 4;
+    for (std::size_t i = 0; i < n; ++i) rgba[i * 4 + 3] = (*mask_bits)[i * 4] == 0 ? 255 : 0;
+  }
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+
+  return WindowIcon{std::move(rgba), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+std::optional<WindowIcon> load_default_window_icon() {
+  const int width = positive_or_32(GetSystemMetrics(SM_CXICON));
+  const int height = positive_or_32(GetSystemMetrics(SM_CYICON));
+  auto icon = load_window_icon(GetModuleHandleW(nullptr), width, height);
+  if (!icon) return std::nullopt;
+  return std::move(*icon);
+}
+
+}  // namespace kavren::win32
