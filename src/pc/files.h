@@ -29,6 +29,13 @@ struct Files {
   // returns false. An error to open the folder is the OS text "MESSAGE (os error N)".
   virtual Result<void> list(const std::string& path,
                             const std::function<bool(const DirEntry&)>& visit) const = 0;
+  // As list, but `size` may be left 0. A search needs no sizes, and where
+  // the listing already tells an entry's kind this spares a metadata query
+  // per entry.
+  virtual Result<void> list_without_sizes(const std::string& path,
+                                          const std::function<bool(const DirEntry&)>& visit) const {
+    return list(path, visit);
+  }
   // The canonical absolute path with links resolved (GetFinalPathNameByHandleW, realpath).
   virtual Result<std::string> canonical(const std::string& path) const = 0;
   // Creates the folder and its missing parents; an existing folder is fine.

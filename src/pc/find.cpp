@@ -55,7 +55,7 @@ int match_score(std::string_view lower, const Query& query) {
 void walk(const Files& files, Flavour flavour, const std::string& dir, std::uint64_t depth,
           std::string_view kind, const Query& query, std::vector<FoundItem>& found,
           std::uint64_t& budget) {
-  (void)files.list(dir, [&](const DirEntry& entry) {
+  (void)files.list_without_sizes(dir, [&](const DirEntry& entry) {
     if (budget == 0) return false;
     --budget;
     const bool folder = entry.directory && !entry.name_surrogate;

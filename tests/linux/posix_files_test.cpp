@@ -52,6 +52,17 @@ TEST_F(PosixTree, ListingTreatsLinksAsNameSurrogates) {
     EXPECT_EQ(e.directory, e.name == "inner");
     EXPECT_EQ(e.name_surrogate, e.name == "link");
   }
+  std::vector<DirEntry> quick;
+  ASSERT_TRUE(files.list_without_sizes(at("Documents"), [&](const DirEntry& e) {
+    quick.push_back(e);
+    return true;
+  }));
+  ASSERT_EQ(quick.size(), seen.size());
+  for (std::size_t i = 0; i < quick.size(); ++i) {
+    EXPECT_EQ(quick[i].name, seen[i].name);
+    EXPECT_EQ(quick[i].directory, seen[i].directory);
+    EXPECT_EQ(quick[i].name_surrogate, seen[i].name_surrogate);
+  }
   Result<void> missing = files.list(at("nope"), [](const DirEntry&) { return true; });
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");

@@ -41,27 +41,47 @@ FileKind PosixFiles::kind(const std::string& path) const {
   return FileKind::other;
 }
 
-Result<void> PosixFiles::list(const std::string& path,
-                              const std::function<bool(const DirEntry&)>& visit) const {
+namespace {
+
+Result<void> list_dir(const std::string& path, const std::function<bool(const DirEntry&)>& visit,
+                      bool sizes) {
   DirHandle handle{opendir(path.c_str())};
   if (handle.dir == nullptr) return os_error(errno);
   const int dir_fd = dirfd(handle.dir);
+  DirEntry entry;
   while (true) {
     errno = 0;
     dirent* d = readdir(handle.dir);
     if (d == nullptr) break;  // the end, or an error that ends the listing
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    struct stat st {};
-    // An entry that vanished or cannot be read is skipped, as a listing error.
-    if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    DirEntry entry;
     entry.name = d->d_name;
-    entry.directory = S_ISDIR(st.st_mode);
-    entry.name_surrogate = S_ISLNK(st.st_mode);
-    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.size = 0;
+    if (!sizes && d->d_type != DT_UNKNOWN) {
+      entry.directory = d->d_type == DT_DIR;
+      entry.name_surrogate = d->d_type == DT_LNK;
+    } else {
+      struct stat st {};
+      // An entry that vanished or cannot be read is skipped, as a listing error.
+      if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      entry.directory = S_ISDIR(st.st_mode);
+      entry.name_surrogate = S_ISLNK(st.st_mode);
+      entry.size = static_cast<std::uint64_t>(st.st_size);
+    }
     if (!visit(entry)) break;
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> PosixFiles::list(const std::string& path,
+                              const std::function<bool(const DirEntry&)>& visit) const {
+  return list_dir(path, visit, true);
+}
+
+Result<void> PosixFiles::list_without_sizes(const std::string& path,
+                                            const std::function<bool(const DirEntry&)>& visit) const {
+  return list_dir(path, visit, false);
 }
 
 Result<std::string> PosixFiles::canonical(const std::string& path) const {

@@ -12,6 +12,9 @@ struct PosixFiles : Files {
   // there are no hidden or system attributes.
   Result<void> list(const std::string& path,
                     const std::function<bool(const DirEntry&)>& visit) const override;
+  // Uses the kind that readdir reports where the file system gives one.
+  Result<void> list_without_sizes(const std::string& path,
+                                  const std::function<bool(const DirEntry&)>& visit) const override;
   Result<std::string> canonical(const std::string& path) const override;
   Result<void> create_dirs(const std::string& path) const override;
   Result<void> write_file(const std::string& path,
