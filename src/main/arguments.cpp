@@ -17,7 +17,7 @@ void append_escaped_code(std::string& out, std::uint32_t code) {
 // Double-quoted with backslash escapes: quote, backslash, NUL, tab, CR and LF
 // by letter; other control characters and the line and paragraph separators
 // as \u{hex}, so that an error text never holds a raw line break.
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -125,7 +125,7 @@ std::string found_text(const nlohmann::json& value) {
     case Type::number_unsigned:
       return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
     case Type::number_float: return "floating point `" + shortest_double(value.get<double>()) + "`";
-    case Type::string: return "string " + quoted(value.get_ref<const std::string&>());
+    case Type::string: return "string " + debug_quoted(value.get_ref<const std::string&>());
     case Type::array: return "sequence";
     case Type::object: return "map";
     case Type::binary: return "byte array";

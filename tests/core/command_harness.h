@@ -1,0 +1,87 @@
+// Calls commands the way the bridge does, on a fake host, and collects the
+// answers.
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "main/call.h"
+#include "main/commands.h"
+#include "main/dispatch.h"
+#include "main/flags.h"
+#include "platform/fake/fake_host.h"
+
+namespace kavren::testing {
+
+using nlohmann::json;
+
+// What a call was answered with: a JSON text or "error: TEXT".
+inline std::string answer_text(const Result<json>& answer) {
+  return answer ? answer->dump() : "error: " + answer.error();
+}
+
+struct Harness {
+  explicit Harness(Runtime::Options options = {}) : runtime(options) {
+    STOP.store(false);
+    ACTIVE.store(false);
+    commands.sleep_blocking = [this](std::uint64_t ms) {
+      std::lock_guard lock(mutex);
+      pauses.push_back(ms);
+    };
+  }
+  void control_mode_on() {
+    STOP.store(false);
+    ACTIVE.store(true);
+  }
+
+  // Dispatches and returns the future answer; fails the test if the name was
+  // not taken.
+  std::future<Result<json>> start(const std::string& name, Arguments arguments) {
+    auto promise = std::make_shared<std::promise<Result<json>>>();
+    auto future = promise->get_future();
+    Call call{name, std::move(arguments),
+              Responder([promise](Result<json> answer) { promise->set_value(std::move(answer)); })};
+    EXPECT_TRUE(dispatch_command(call, commands)) << name;
+    return future;
+  }
+  std::future<Result<json>> start(const std::string& name, json arguments = json::object()) {
+    return start(name, Arguments(JsonArguments{std::move(arguments), {}}));
+  }
+
+  // Dispatches and waits for the answer.
+  std::string call(const std::string& name, json arguments = json::object()) {
+    return answer_text(wait(start(name, std::move(arguments))));
+  }
+  std::string call(const std::string& name, Arguments arguments) {
+    return answer_text(wait(start(name, std::move(arguments))));
+  }
+
+  static Result<json> wait(std::future<Result<json>> future) {
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "no answer";
+      return Error{"no answer"};
+    }
+    return future.get();
+  }
+
+  std::vector<std::uint64_t> recorded_pauses() {
+    std::lock_guard lock(mutex);
+    return pauses;
+  }
+
+  fake::FakeHost host;
+  std::mutex mutex;
+  std::vector<std::uint64_t> pauses;
+  Commands commands{host, runtime, {}};
+  // Last, so that it drains every task before what the tasks use goes.
+  Runtime runtime;
+};
+
+}  // namespace kavren::testing
