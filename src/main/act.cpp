@@ -49,17 +49,19 @@ Task pc_act(Call call, Commands& commands) {
     // A scale that cannot divide a position is as good as a failed query.
     const double scale = queried && std::isfinite(*queried) && *queried > 0 ? *queried : 1.0;
     commands.host.run_script(OVERLAY_LABEL, act_caption_script(*action, scale));
-    co_await sleep_ms(commands, action->x ? ACT_POINT_PAUSE_MS : ACT_PAUSE_MS);
+    auto pause = sleep_ms(commands, action->x ? ACT_POINT_PAUSE_MS : ACT_PAUSE_MS);
+    co_await pause;
   }
   // The user may have stopped the assistant while the caption showed.
   if (auto guard = check_guard(); !guard) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto outcome = co_await blocking(
-      commands.runtime, [&work = commands.work, action = std::move(*action)]() mutable {
-        return work.perform_action(std::move(action));
+  auto job = blocking(
+      commands.runtime, [&work = commands.work, taken = std::move(*action)]() mutable {
+        return work.perform_action(std::move(taken));
       });
+  auto outcome = co_await job;
   if (!outcome) {
     call.responder.reject(outcome.error());
   } else if (!*outcome) {

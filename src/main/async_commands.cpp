@@ -49,7 +49,8 @@ Task pc_begin(Call call, Commands& commands) {
     call.responder.reject(prepared.error());
     co_return;
   }
-  co_await sleep_ms(commands, BEGIN_SETTLE_MS);
+  auto pause = sleep_ms(commands, BEGIN_SETTLE_MS);
+  co_await pause;
   call.responder.resolve(nullptr);
 }
 
@@ -65,14 +66,15 @@ Task pc_screenshot(Call call, Commands& commands) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto outcome = co_await blocking(commands.runtime,
-                                   [&work = commands.work] { return work.capture_preview(); });
+  auto job = blocking(commands.runtime,
+                      [&work = commands.work] { return work.capture_preview(); });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
 Task pc_shot_full(Call call, Commands& commands) {
-  auto outcome =
-      co_await blocking(commands.runtime, [&work = commands.work] { return work.capture_full(); });
+  auto job = blocking(commands.runtime, [&work = commands.work] { return work.capture_full(); });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
@@ -87,10 +89,11 @@ Task pc_find(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "find", *query);
-  auto outcome = co_await blocking(
-      commands.runtime, [&work = commands.work, query = std::move(*query)]() mutable {
-        return work.find_items(std::move(query));
+  auto job = blocking(
+      commands.runtime, [&work = commands.work, taken = std::move(*query)]() mutable {
+        return work.find_items(std::move(taken));
       });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
@@ -105,10 +108,11 @@ Task pc_list(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "list", *path);
-  auto outcome = co_await blocking(
-      commands.runtime, [&work = commands.work, path = std::move(*path)]() mutable {
-        return work.list_place(std::move(path));
+  auto job = blocking(
+      commands.runtime, [&work = commands.work, taken = std::move(*path)]() mutable {
+        return work.list_place(std::move(taken));
       });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
@@ -123,10 +127,11 @@ Task pc_launch(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "launch", *name);
-  auto outcome = co_await blocking(
-      commands.runtime, [&work = commands.work, name = std::move(*name)]() mutable {
-        return work.launch_program(std::move(name));
+  auto job = blocking(
+      commands.runtime, [&work = commands.work, taken = std::move(*name)]() mutable {
+        return work.launch_program(std::move(taken));
       });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
@@ -140,10 +145,11 @@ Task pc_paint_image(Call call, Commands& commands) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto outcome = co_await blocking(
-      commands.runtime, [&work = commands.work, png = std::move(*png)]() mutable {
-        return work.paint_image(std::move(png));
+  auto job = blocking(
+      commands.runtime, [&work = commands.work, taken = std::move(*png)]() mutable {
+        return work.paint_image(std::move(taken));
       });
+  auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
 
@@ -153,7 +159,8 @@ Task pc_wait(Call call, Commands& commands) {
     call.responder.reject(ms.error());
     co_return;
   }
-  co_await sleep_ms(commands, std::min(*ms, WAIT_MAX_MS));
+  auto pause = sleep_ms(commands, std::min(*ms, WAIT_MAX_MS));
+  co_await pause;
   call.responder.resolve(nullptr);
 }
 

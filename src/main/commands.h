@@ -23,11 +23,14 @@ struct Commands {
   std::function<void(std::uint64_t ms)> sleep_blocking = sleep_ms_blocking;
 };
 
-// `co_await sleep_ms(commands, ms)`: a pause on the blocking pool that holds no
-// worker thread. A pause the runtime cancelled counts as a full pause.
+// `auto pause = sleep_ms(commands, ms); co_await pause;`: a pause on the
+// blocking pool that holds no worker thread (named, as `blocking` explains).
+// A pause the runtime cancelled counts as a full pause.
 inline auto sleep_ms(Commands& commands, std::uint64_t ms) {
   struct Awaiter {
     decltype(blocking(commands.runtime, std::function<bool()>())) inner;
+    Awaiter& operator co_await() & { return *this; }
+    void operator co_await() && = delete;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) { inner.await_suspend(handle); }
     void await_resume() { (void)inner.await_resume(); }

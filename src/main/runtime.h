@@ -132,9 +132,12 @@ class Runtime {
 // The cancellation text of blocking work the runtime dropped.
 std::string cancelled_text(std::uint64_t id);
 
-// `co_await blocking(runtime, work)`: runs work() on the blocking pool and
-// resumes the task on a worker thread with its value, or with the
-// cancellation text when the runtime dropped it unstarted.
+// `auto job = blocking(runtime, work); auto outcome = co_await job;`: runs
+// work() on the blocking pool and resumes the task on a worker thread with its
+// value, or with the cancellation text when the runtime dropped it unstarted.
+// The awaiter must be a named variable: GCC 12 moves a temporary awaiter into
+// the coroutine frame bitwise, which breaks the strings held in the work, so
+// awaiting a temporary does not compile.
 template <class F>
 auto blocking(Runtime& runtime, F work) {
   using R = std::invoke_result_t<F&>;
@@ -145,6 +148,8 @@ auto blocking(Runtime& runtime, F work) {
     std::optional<R> value;
     std::optional<std::uint64_t> cancelled;
 
+    Awaiter& operator co_await() & { return *this; }
+    void operator co_await() && = delete;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
       // Nothing of this awaiter is touched after handing the work on: the

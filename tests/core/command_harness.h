@@ -35,6 +35,20 @@ struct Harness {
       std::lock_guard lock(mutex);
       pauses.push_back(ms);
     };
+    // Every slot answers something recognisable until a test replaces it.
+    Work& work = commands.work;
+    work.perform_action = [](Action) -> Result<void> { return {}; };
+    work.capture_preview = []() -> Result<json> { return json{{"preview", true}}; };
+    work.capture_full = []() -> Result<json> { return json{{"full", true}}; };
+    work.find_items = [](std::string query) -> Result<json> { return json::array({query}); };
+    work.list_place = [](std::string path) -> Result<json> { return json{{"path", path}}; };
+    work.launch_program = [](std::string) -> Result<void> { return {}; };
+    work.paint_image = [](std::string png) -> Result<json> { return json{{"png", png}}; };
+    work.open_path = [](Host&, std::string, std::optional<std::string>) -> Result<void> {
+      return {};
+    };
+    work.begin = [](Host&) -> Result<void> { return {}; };
+    work.end = [](Host&) {};
   }
   void control_mode_on() {
     STOP.store(false);
