@@ -15,8 +15,8 @@ std::string one_decimal(double value) {
   // Fixed notation is exact, so ties are real ties and round to even; the
   // widest double needs some 310 digits before the point.
   char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::fixed, 1);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
   if (ec != std::errc()) return "0.0";
   return std::string(buffer, end);
 }
@@ -57,8 +57,8 @@ Task pc_act(Call call, Commands& commands) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto job = blocking(
-      commands.runtime, [&work = commands.work, taken = std::move(*action)]() mutable {
+  auto job =
+      blocking(commands.runtime, [&work = commands.work, taken = std::move(*action)]() mutable {
         return work.perform_action(std::move(taken));
       });
   auto outcome = co_await job;

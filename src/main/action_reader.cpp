@@ -84,12 +84,18 @@ Result<void> read_field(Field field, const json& value, Action& action) {
       action.type = std::move(*read);
       return {};
     }
-    case Field::x: return assign(optional_of<std::int32_t>(value, i32_of), action.x);
-    case Field::y: return assign(optional_of<std::int32_t>(value, i32_of), action.y);
-    case Field::text: return assign(optional_of<std::string>(value, text_of), action.text);
-    case Field::keys: return assign(optional_of<std::string>(value, text_of), action.keys);
-    case Field::dy: return assign(optional_of<std::int32_t>(value, i32_of), action.dy);
-    case Field::points: return assign(optional_of<Points>(value, points_of), action.points);
+    case Field::x:
+      return assign(optional_of<std::int32_t>(value, i32_of), action.x);
+    case Field::y:
+      return assign(optional_of<std::int32_t>(value, i32_of), action.y);
+    case Field::text:
+      return assign(optional_of<std::string>(value, text_of), action.text);
+    case Field::keys:
+      return assign(optional_of<std::string>(value, text_of), action.keys);
+    case Field::dy:
+      return assign(optional_of<std::int32_t>(value, i32_of), action.dy);
+    case Field::points:
+      return assign(optional_of<Points>(value, points_of), action.points);
   }
   return {};
 }

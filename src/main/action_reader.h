@@ -1,11 +1,10 @@
 // Reading the Action record of pc_act from the page's JSON.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "main/action.h"

@@ -22,13 +22,26 @@ std::string debug_quoted(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     switch (byte) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\0': out += "\\0"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\0':
+        out += "\\0";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      default:
+        break;
     }
     if (byte < 0x20 || byte == 0x7f) {
       append_escaped_code(out, byte);
@@ -72,8 +85,8 @@ std::string shortest_double(double value) {
   // Shortest round-trip digits, then laid out with a decimal point for
   // moderate exponents and as dEn otherwise.
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   if (ec != std::errc()) return "0.0";
   std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   std::string out;
@@ -90,7 +103,7 @@ std::string shortest_double(double value) {
   const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
   const int length = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
-  const int k = point - length;     // decimal exponent of the last digit
+  const int k = point - length;    // decimal exponent of the last digit
   if (k >= 0 && point <= 16) {
     out += digits;
     out.append(static_cast<std::size_t>(k), '0');
@@ -118,18 +131,26 @@ std::string shortest_double(double value) {
 std::string found_text(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
-    case Type::null: return "null";
-    case Type::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Type::null:
+      return "null";
+    case Type::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Type::number_integer:
       return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Type::number_unsigned:
       return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Type::number_float: return "floating point `" + shortest_double(value.get<double>()) + "`";
-    case Type::string: return "string " + debug_quoted(value.get_ref<const std::string&>());
-    case Type::array: return "sequence";
-    case Type::object: return "map";
-    case Type::binary: return "byte array";
-    case Type::discarded: break;
+    case Type::number_float:
+      return "floating point `" + shortest_double(value.get<double>()) + "`";
+    case Type::string:
+      return "string " + debug_quoted(value.get_ref<const std::string&>());
+    case Type::array:
+      return "sequence";
+    case Type::object:
+      return "map";
+    case Type::binary:
+      return "byte array";
+    case Type::discarded:
+      break;
   }
   return "null";
 }

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "main/call.h"
@@ -28,8 +27,7 @@ std::string invalid_type(const nlohmann::json& found, std::string_view expected)
 std::string invalid_value(const nlohmann::json& found, std::string_view expected);
 
 // "invalid args `KEY` for command `COMMAND`: REASON".
-std::string argument_error(std::string_view command, std::string_view key,
-                           std::string_view reason);
+std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 
 // The value under the key, or the missing-key or bytes-payload argument error.
 // A JSON null counts as found here.

@@ -66,8 +66,7 @@ Task pc_screenshot(Call call, Commands& commands) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto job = blocking(commands.runtime,
-                      [&work = commands.work] { return work.capture_preview(); });
+  auto job = blocking(commands.runtime, [&work = commands.work] { return work.capture_preview(); });
   auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }
@@ -89,8 +88,8 @@ Task pc_find(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "find", *query);
-  auto job = blocking(
-      commands.runtime, [&work = commands.work, taken = std::move(*query)]() mutable {
+  auto job =
+      blocking(commands.runtime, [&work = commands.work, taken = std::move(*query)]() mutable {
         return work.find_items(std::move(taken));
       });
   auto outcome = co_await job;
@@ -108,8 +107,8 @@ Task pc_list(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "list", *path);
-  auto job = blocking(
-      commands.runtime, [&work = commands.work, taken = std::move(*path)]() mutable {
+  auto job =
+      blocking(commands.runtime, [&work = commands.work, taken = std::move(*path)]() mutable {
         return work.list_place(std::move(taken));
       });
   auto outcome = co_await job;
@@ -127,8 +126,8 @@ Task pc_launch(Call call, Commands& commands) {
     co_return;
   }
   show_caption(commands.host, "launch", *name);
-  auto job = blocking(
-      commands.runtime, [&work = commands.work, taken = std::move(*name)]() mutable {
+  auto job =
+      blocking(commands.runtime, [&work = commands.work, taken = std::move(*name)]() mutable {
         return work.launch_program(std::move(taken));
       });
   auto outcome = co_await job;
@@ -145,10 +144,9 @@ Task pc_paint_image(Call call, Commands& commands) {
     call.responder.reject(guard.error());
     co_return;
   }
-  auto job = blocking(
-      commands.runtime, [&work = commands.work, taken = std::move(*png)]() mutable {
-        return work.paint_image(std::move(taken));
-      });
+  auto job = blocking(commands.runtime, [&work = commands.work, taken = std::move(*png)]() mutable {
+    return work.paint_image(std::move(taken));
+  });
   auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }

@@ -55,13 +55,15 @@ class Reader : public nlohmann::json_sax<json> {
   // Where the next value goes, as a JSON pointer token.
   std::string child_pointer() const {
     const Level& level = stack_.back();
-    std::string token = level.value->is_object() ? level.key
-                                                 : std::to_string(level.value->size());
+    std::string token = level.value->is_object() ? level.key : std::to_string(level.value->size());
     std::string escaped;
     for (char c : token) {
-      if (c == '~') escaped += "~0";
-      else if (c == '/') escaped += "~1";
-      else escaped += c;
+      if (c == '~')
+        escaped += "~0";
+      else if (c == '/')
+        escaped += "~1";
+      else
+        escaped += c;
     }
     return level.pointer + "/" + escaped;
   }

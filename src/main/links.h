@@ -12,10 +12,9 @@ inline constexpr std::size_t LINK_MAX_BYTES = 2000;
 
 // Lower case; a link must begin with one of these, tested in this order.
 inline constexpr std::array<std::string_view, 17> ALLOWED_LINK_PREFIXES = {
-    "http://",     "https://",       "mailto:",           "tel:",         "tg://",
-    "ms-calculator:", "ms-settings:", "ms-photos:",       "ms-clock:",    "ms-paint:",
-    "ms-screenclip:", "ms-windows-store:", "outlookmail:", "spotify:",    "steam://",
-    "zoommtg://",  "msteams:"};
+    "http://",      "https://",   "mailto:",   "tel:",       "tg://",          "ms-calculator:",
+    "ms-settings:", "ms-photos:", "ms-clock:", "ms-paint:",  "ms-screenclip:", "ms-windows-store:",
+    "outlookmail:", "spotify:",   "steam://",  "zoommtg://", "msteams:"};
 
 // True when the text, trimmed of white space, is at most LINK_MAX_BYTES long,
 // holds no white space, '"', '<' or '>', and begins (ASCII case ignored) with

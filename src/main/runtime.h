@@ -35,7 +35,9 @@ class Task {
  public:
   struct promise_type {
     Runtime* runtime = nullptr;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct Final {
       bool await_ready() noexcept { return false; }
@@ -67,6 +69,8 @@ class Runtime {
   static constexpr std::size_t BLOCKING_CAP = 64;
 
   struct Options {
+    // Command tasks only read, check, post and hand work on, so a few
+    // workers serve every call; blocking happens on the pool.
     std::size_t workers = 4;
     std::size_t blocking_cap = BLOCKING_CAP;
     // How long an idle blocking thread waits for work before it ends.

@@ -24,8 +24,7 @@ Result<nlohmann::json> pc_say(const Arguments& arguments, Commands& commands) {
   if (!text) return Error{text.error()};
   if (commands.host.has_window(PANEL_LABEL)) {
     commands.host.run_script(PANEL_LABEL, "window.setStatus && setStatus(" +
-                                              js_string(first_scalars(*text, SAY_MAX_CHARS)) +
-                                              ")");
+                                              js_string(first_scalars(*text, SAY_MAX_CHARS)) + ")");
   }
   return nlohmann::json(nullptr);
 }

@@ -1,9 +1,9 @@
 #include "main/act.h"
-#include "main/call_json.h"
 
 #include <gtest/gtest.h>
 
 #include "command_harness.h"
+#include "main/call_json.h"
 
 namespace kavren {
 namespace {
@@ -13,10 +13,19 @@ using testing::Harness;
 
 TEST(OneDecimal, NearestTenthTiesToEvenNoExponent) {
   const std::pair<double, const char*> cases[] = {
-      {-1.0, "-1.0"},   {640.0, "640.0"},  {80.76, "80.8"},   {-250.4, "-250.4"},
-      {0.25, "0.2"},    {0.75, "0.8"},     {-0.25, "-0.2"},   {0.0, "0.0"},
-      {-0.04, "-0.0"},  {1e20, "100000000000000000000.0"},   {2147483647.0, "2147483647.0"},
-      {-313 / 1.25, "-250.4"}, {0.05, "0.1"},  // 0.05 lies just above the tie
+      {-1.0, "-1.0"},
+      {640.0, "640.0"},
+      {80.76, "80.8"},
+      {-250.4, "-250.4"},
+      {0.25, "0.2"},
+      {0.75, "0.8"},
+      {-0.25, "-0.2"},
+      {0.0, "0.0"},
+      {-0.04, "-0.0"},
+      {1e20, "100000000000000000000.0"},
+      {2147483647.0, "2147483647.0"},
+      {-313 / 1.25, "-250.4"},
+      {0.05, "0.1"},  // 0.05 lies just above the tie
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(one_decimal(value), text) << value;
 }
@@ -29,19 +38,27 @@ TEST(PcAct, CaptionAndPauseFollowPositionScaleAndTexts) {
     std::uint64_t pause;
   };
   const Case cases[] = {
-      {{{"type", "click"}, {"x", 800}, {"y", 450}}, 1.25,
-       R"(window.aiAct && aiAct(640.0,360.0,"click",""))", 420},
+      {{{"type", "click"}, {"x", 800}, {"y", 450}},
+       1.25,
+       R"(window.aiAct && aiAct(640.0,360.0,"click",""))",
+       420},
       {{{"type", "move"}, {"x", 10}}, 1.0, R"(window.aiAct && aiAct(10.0,-1.0,"move",""))", 420},
       {{{"type", "move"}, {"y", 10}}, 1.0, R"(window.aiAct && aiAct(-1.0,10.0,"move",""))", 120},
       {{{"type", "key"}}, 2.0, R"(window.aiAct && aiAct(-1.0,-1.0,"key",""))", 120},
       {{{"type", "c"}, {"x", 1}, {"y", 3}}, 4.0, R"(window.aiAct && aiAct(0.2,0.8,"c",""))", 420},
       {{{"type", "c"}, {"x", -313}}, 1.25, R"(window.aiAct && aiAct(-250.4,-1.0,"c",""))", 420},
-      {{{"type", "type"}, {"text", ""}, {"keys", "ctrl+s"}}, 1.0,
-       R"(window.aiAct && aiAct(-1.0,-1.0,"type",""))", 120},
-      {{{"type", "key"}, {"keys", "ctrl+s"}}, 1.0,
-       R"(window.aiAct && aiAct(-1.0,-1.0,"key","ctrl+s"))", 120},
-      {{{"type", "t\"y"}, {"text", "a\\b\n\"c\""}}, 1.0,
-       R"(window.aiAct && aiAct(-1.0,-1.0,"t\"y","a\\b\n\"c\""))", 120},
+      {{{"type", "type"}, {"text", ""}, {"keys", "ctrl+s"}},
+       1.0,
+       R"(window.aiAct && aiAct(-1.0,-1.0,"type",""))",
+       120},
+      {{{"type", "key"}, {"keys", "ctrl+s"}},
+       1.0,
+       R"(window.aiAct && aiAct(-1.0,-1.0,"key","ctrl+s"))",
+       120},
+      {{{"type", "t\"y"}, {"text", "a\\b\n\"c\""}},
+       1.0,
+       R"(window.aiAct && aiAct(-1.0,-1.0,"t\"y","a\\b\n\"c\""))",
+       120},
       {json::array({"scroll", 5, nullptr, nullptr, nullptr, -3}), 1.0,
        R"(window.aiAct && aiAct(5.0,-1.0,"scroll",""))", 420},
   };

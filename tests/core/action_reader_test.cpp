@@ -29,7 +29,8 @@ std::string read(std::string_view arguments) {
   number("dy", action->dy);
   if (action->points) {
     out += " points=";
-    for (auto [px, py] : *action->points) out += "(" + std::to_string(px) + "," + std::to_string(py) + ")";
+    for (auto [px, py] : *action->points)
+      out += "(" + std::to_string(px) + "," + std::to_string(py) + ")";
   }
   return out;
 }
@@ -48,12 +49,14 @@ TEST(ReadAction, ObjectForm) {
       {R"({"action":{"type":"drag","points":[[1,2],[-3,4]]}})", "ok drag points=(1,2)(-3,4)"},
       {R"({"action":{"type":"move","x":null,"y":null,"text":null,"keys":null,"dy":null,"points":null}})",
        "ok move"},
-      {R"({"action":{"type":"k","x":-2147483648,"y":2147483647}})", "ok k x=-2147483648 y=2147483647"},
+      {R"({"action":{"type":"k","x":-2147483648,"y":2147483647}})",
+       "ok k x=-2147483648 y=2147483647"},
       {R"({"action":{"x":1}})", "missing field `type`"},
       {R"({"action":{}})", "missing field `type`"},
       {R"({"action":{"type":null}})", "invalid type: null, expected a string"},
       {R"({"action":{"type":5}})", "invalid type: integer `5`, expected a string"},
-      {R"({"action":{"type":"click","x":1.5}})", "invalid type: floating point `1.5`, expected i32"},
+      {R"({"action":{"type":"click","x":1.5}})",
+       "invalid type: floating point `1.5`, expected i32"},
       {R"({"action":{"type":"click","x":2147483648}})",
        "invalid value: integer `2147483648`, expected i32"},
       {R"({"action":{"type":"click","y":-2147483649}})",
@@ -66,7 +69,8 @@ TEST(ReadAction, ObjectForm) {
       {R"({"action":{"x":"bad","type":7,"dy":"worse"}})",
        R"(invalid type: string "worse", expected i32)"},
       {R"({"action":{"x":"bad","type":7}})", "invalid type: integer `7`, expected a string"},
-      {R"({"action":{"type":"drag","points":5}})", "invalid type: integer `5`, expected a sequence"},
+      {R"({"action":{"type":"drag","points":5}})",
+       "invalid type: integer `5`, expected a sequence"},
       {R"({"action":{"type":"drag","points":{}}})", "invalid type: map, expected a sequence"},
       {R"({"action":{"type":"drag","points":[[1,2],[3]]}})",
        "invalid length 1, expected an array of length 2"},
@@ -93,9 +97,11 @@ TEST(ReadAction, ObjectForm) {
 TEST(ReadAction, ArrayForm) {
   const Case cases[] = {
       {R"({"action":["scroll",null,null,null,null,-3]})", "ok scroll dy=-3"},
-      {R"({"action":["drag",1,2,"t","k",3,[[5,6]]]})", "ok drag x=1 y=2 text=t keys=k dy=3 points=(5,6)"},
+      {R"({"action":["drag",1,2,"t","k",3,[[5,6]]]})",
+       "ok drag x=1 y=2 text=t keys=k dy=3 points=(5,6)"},
       {R"({"action":["drag",null,null,null,null,null,[]]})", "ok drag points="},
-      {R"({"action":["click",1,2,null,null]})", "invalid length 5, expected struct Action with 7 elements"},
+      {R"({"action":["click",1,2,null,null]})",
+       "invalid length 5, expected struct Action with 7 elements"},
       {R"({"action":[]})", "invalid length 0, expected struct Action with 7 elements"},
       {R"({"action":["click",1,2,null,null,null,null,null]})",
        "invalid length 8, expected fewer elements in array"},

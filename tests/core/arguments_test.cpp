@@ -74,9 +74,12 @@ TEST(ReadText, ErrorTextsNameKeyCommandAndReason) {
     const char* error;
   };
   const Case cases[] = {
-      {"{}", "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
-      {"[]", "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
-      {"null", "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
+      {"{}",
+       "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
+      {"[]",
+       "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
+      {"null",
+       "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
       {R"({"Query":"a"})",
        "invalid args `query` for command `pc_find`: command pc_find missing required key query"},
       {R"({"query":null})",
@@ -88,7 +91,8 @@ TEST(ReadText, ErrorTextsNameKeyCommandAndReason) {
       {R"({"query":{}})",
        "invalid args `query` for command `pc_find`: invalid type: map, expected a string"},
       {R"({"query":false})",
-       "invalid args `query` for command `pc_find`: invalid type: boolean `false`, expected a string"},
+       "invalid args `query` for command `pc_find`: invalid type: boolean `false`, expected a "
+       "string"},
   };
   for (const auto& c : cases) {
     auto read = read_text(json_args(c.arguments), "pc_find", "query");
@@ -156,9 +160,10 @@ TEST(ReadU64, AcceptsEveryUnsignedAndRefusesTheRest) {
   for (const auto& c : cases) {
     auto read = read_u64(json_args(c.arguments), "pc_wait", "ms");
     const std::string got = read ? std::to_string(*read) : read.error();
-    const std::string want = std::string(c.answer).find(' ') == std::string::npos
-                                 ? c.answer
-                                 : "invalid args `ms` for command `pc_wait`: " + std::string(c.answer);
+    const std::string want =
+        std::string(c.answer).find(' ') == std::string::npos
+            ? c.answer
+            : "invalid args `ms` for command `pc_wait`: " + std::string(c.answer);
     EXPECT_EQ(got, want) << c.arguments;
   }
 }

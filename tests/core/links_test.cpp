@@ -21,8 +21,8 @@ TEST(IsAllowedLink, Prefixes) {
       {"MailTo:a@b.c", true},
       {"Ms-Settings:display", true},
       {"steam://run/1", true},
-      {"http:/x", false},       // shorter than the row it begins like
-      {"httpx://x", false},     // a scheme that merely starts like a row
+      {"http:/x", false},    // shorter than the row it begins like
+      {"httpx://x", false},  // a scheme that merely starts like a row
       {"https:x", false},
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},
@@ -37,10 +37,9 @@ TEST(IsAllowedLink, Prefixes) {
 
 TEST(IsAllowedLink, WhiteSpaceAroundIsTrimmedInsideRefused) {
   EXPECT_TRUE(is_allowed_link(" \t\r\n https://a.b/ \u3000\u00a0\u2029"));
-  const char* inside[] = {" ",      "\t",     "\n",     "\v",     "\f",     "\r",
-                          "\u0085", "\u00a0", "\u1680", "\u2000", "\u2005", "\u200a",
-                          "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\"",
-                          "<",      ">"};
+  const char* inside[] = {" ",      "\t",     "\n",     "\v",     "\f",     "\r",     "\u0085",
+                          "\u00a0", "\u1680", "\u2000", "\u2005", "\u200a", "\u2028", "\u2029",
+                          "\u202f", "\u205f", "\u3000", "\"",     "<",      ">"};
   for (const char* c : inside) {
     EXPECT_FALSE(is_allowed_link(std::string("https://a.b/x") + c + "y")) << c;
   }

@@ -7,15 +7,15 @@
 namespace kavren {
 namespace {
 
-using testing::Harness;
 using nlohmann::json;
+using testing::Harness;
 
 TEST(Dispatch, MatchesTheSixteenNamesExactly) {
   Harness h;
-  for (const char* name : {"pc_begin", "pc_end", "pc_act", "pc_screenshot", "pc_shot_full",
-                           "pc_find", "pc_list", "pc_launch", "pc_paint_image", "pc_wait",
-                           "pc_open", "pc_open_path", "open_external", "pc_say", "pc_stop",
-                           "pc_stopped"}) {
+  for (const char* name :
+       {"pc_begin", "pc_end", "pc_act", "pc_screenshot", "pc_shot_full", "pc_find", "pc_list",
+        "pc_launch", "pc_paint_image", "pc_wait", "pc_open", "pc_open_path", "open_external",
+        "pc_say", "pc_stop", "pc_stopped"}) {
     auto answer = Harness::wait(h.start(name, json::object()));
     (void)answer;  // whatever each says to empty arguments, it answered
   }
@@ -83,9 +83,10 @@ TEST(PcSay, CutsAt160ScalarValuesAndQuotesForTheScript) {
     EXPECT_EQ(h.host.scripts_in("pc-panel").back(),
               "window.setStatus && setStatus(" + c.argument + ")");
   }
-  EXPECT_EQ(h.call("pc_say", json{{"text", 5}}),
-            "error: invalid args `text` for command `pc_say`: invalid type: integer `5`, expected a "
-            "string");
+  EXPECT_EQ(
+      h.call("pc_say", json{{"text", 5}}),
+      "error: invalid args `text` for command `pc_say`: invalid type: integer `5`, expected a "
+      "string");
   EXPECT_EQ(h.call("pc_say", json::object()),
             "error: invalid args `text` for command `pc_say`: command pc_say missing required key "
             "text");
