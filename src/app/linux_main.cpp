@@ -1,7 +1,4 @@
-// Command-line stand-in until the window host lands: says what it would open.
-#include <cstdio>
+// Kavren AI on Linux: the GTK + WebKitGTK program.
+#include "platform/linux/gtk_startup.h"
 
-int main() {
-  std::puts("Kavren AI 1.7.4: would open the main window on kavren://localhost/index.html");
-  return 0;
-}
+int main() { return kavren::gtk::run_program({}); }

@@ -1,0 +1,40 @@
+# Sources made when the program is built: the framework's page scripts as text,
+# and the built-in pages of offline/ as Brotli streams.
+set(generated_dir ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${generated_dir}/assets)
+
+set(page_scripts ${PROJECT_SOURCE_DIR}/src/shell/bridge.js ${PROJECT_SOURCE_DIR}/src/shell/link_click.js)
+add_custom_command(
+  OUTPUT ${generated_dir}/page_scripts.cpp
+  COMMAND ${CMAKE_COMMAND} -DMODE=text -DOUT=${generated_dir}/page_scripts.cpp
+          "-DENTRIES=BRIDGE_JS=${PROJECT_SOURCE_DIR}/src/shell/bridge.js|LINK_CLICK_JS=${PROJECT_SOURCE_DIR}/src/shell/link_click.js"
+          -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+  DEPENDS ${page_scripts} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+  COMMENT "Embedding the page scripts"
+  VERBATIM)
+target_sources(kavren_core PRIVATE ${generated_dir}/page_scripts.cpp)
+
+find_program(BROTLI_EXECUTABLE brotli REQUIRED)
+file(GLOB offline_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/offline/*)
+set(streams)
+set(entries)
+foreach(file IN LISTS offline_files)
+  get_filename_component(name ${file} NAME)
+  set(stream ${generated_dir}/assets/${name}.br)
+  add_custom_command(
+    OUTPUT ${stream}
+    COMMAND ${BROTLI_EXECUTABLE} --force --quality=11 --lgwin=22 --output=${stream} ${file}
+    DEPENDS ${file}
+    VERBATIM)
+  list(APPEND streams ${stream})
+  list(APPEND entries "/${name}=${stream}")
+endforeach()
+list(JOIN entries "|" entries)
+add_custom_command(
+  OUTPUT ${generated_dir}/built_in_assets.cpp
+  COMMAND ${CMAKE_COMMAND} -DMODE=assets -DOUT=${generated_dir}/built_in_assets.cpp
+          "-DENTRIES=${entries}" -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+  DEPENDS ${streams} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+  COMMENT "Compressing the built-in pages"
+  VERBATIM)
+target_sources(kavren_codec PRIVATE ${generated_dir}/built_in_assets.cpp)

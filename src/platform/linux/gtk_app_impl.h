@@ -1,0 +1,58 @@
+// What the framework's files share about the running application. Main
+// thread only, except `main_thread` and `running`.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/linux/gtk_app.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace kavren::gtk {
+
+struct WindowRecord {
+  App::Impl* app = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  NavigationCallback on_navigation;
+  bool resizable = true;
+  // Centring waits for the window manager's frame to be known.
+  bool centre_pending = false;
+  LogicalSize inner{};
+};
+
+struct App::Impl {
+  App* owner = nullptr;
+  AppContext context;
+  AppOptions options;
+  std::thread::id main_thread;
+  std::atomic<bool> running{true};
+  std::string key;  // this run's bridge key, Z85
+  WebKitWebContext* web_context = nullptr;
+  WebKitWebsiteDataManager* data_manager = nullptr;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
+  bool loop_running = false;
+
+  WindowRecord* find(std::string_view label) {
+    const auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second.get();
+  }
+  void window_destroyed(WindowRecord* record);
+};
+
+// Installed once on the web context: serves kavren://localhost/... from the
+// built-in assets.
+void register_asset_scheme(App::Impl& app);
+
+// Adds the bridge's message handler and top-frame scripts to a window's
+// content manager.
+void install_bridge(WindowRecord& record);
+
+}  // namespace kavren::gtk

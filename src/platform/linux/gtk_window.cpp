@@ -1,0 +1,333 @@
+// Windows with web views: building them and the operations on them.
+#include <algorithm>
+#include <cstdio>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/linux/gtk_app.h"
+#include "platform/linux/gtk_app_impl.h"
+#include "shell/origins.h"
+
+namespace kavren::gtk {
+namespace {
+
+GdkMonitor* primary_gdk_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || gdk_display_get_n_monitors(display) == 0) return nullptr;
+  return gdk_display_get_monitor_at_point(display, 0, 0);
+}
+
+// Places the window's outer rectangle in the middle of the primary monitor's
+// work area (logical pixels, halves truncated toward zero).
+void centre(WindowRecord& record) {
+  GdkMonitor* monitor = primary_gdk_monitor();
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int outer_width = record.inner.width;
+  int outer_height = record.inner.height;
+  GdkWindow* gdk_window = gtk_widget_get_window(record.window);
+  if (gdk_window && gtk_widget_get_mapped(record.window)) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    outer_width += frame.width - gdk_window_get_width(gdk_window);
+    outer_height += frame.height - gdk_window_get_height(gdk_window);
+  }
+  gtk_window_move(GTK_WINDOW(record.window), area.x + (area.width - outer_width) / 2,
+                  area.y + (area.height - outer_height) / 2);
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  if (record->centre_pending && gtk_widget_get_mapped(record->window)) {
+    GdkWindow* gdk_window = gtk_widget_get_window(record->window);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    // Once the window manager has framed the window, centre it with its frame.
+    if (frame.width != gdk_window_get_width(gdk_window) ||
+        frame.height != gdk_window_get_height(gdk_window) ||
+        !gtk_window_get_decorated(GTK_WINDOW(record->window))) {
+      record->centre_pending = false;
+      centre(*record);
+    }
+  }
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  record->window = nullptr;
+  record->view = nullptr;
+  record->app->window_destroyed(record);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // No page opens a second window.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !record->on_navigation) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const auto target = parse_url(uri ? uri : "");
+  // An address that does not parse is let through, as the web view reports
+  // only absolute ones.
+  if (!target) return FALSE;
+  if (record->on_navigation(*target)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+GdkRGBA to_gdk(const Rgba& c) {
+  return GdkRGBA{c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0};
+}
+
+void set_window_background(GtkWidget* window, const Rgba& c) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  char text[128];
+  std::snprintf(text, sizeof text, "window { background-color: rgba(%d,%d,%d,%.4f); }", c.red,
+                c.green, c.blue, c.alpha / 255.0);
+  gtk_css_provider_load_from_data(css, text, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+}  // namespace
+
+Result<void> App::build_window(const WindowSettings& s) {
+  if (!on_main_thread()) return error("windows are built on the main thread");
+  if (impl_->find(s.label)) return error("a window with label `" + s.label + "` already exists");
+
+  auto record = std::make_unique<WindowRecord>();
+  record->app = impl_.get();
+  record->label = s.label;
+  record->on_navigation = s.on_navigation;
+  record->resizable = s.resizable;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window) return error("the window system refused the window");
+  record->window = window;
+  gtk_window_set_title(GTK_WINDOW(window), s.title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window), s.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(window), s.resizable);
+  gtk_window_set_keep_above(GTK_WINDOW(window), s.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), s.skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window), s.focused);
+  // GTK 3 draws no shadow of its own around a window the window manager
+  // frames, so "no shadow" needs nothing here.
+  if (s.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    set_window_background(window, Rgba{0, 0, 0, 0});
+  } else if (s.background) {
+    set_window_background(window, *s.background);
+  }
+
+  record->content = webkit_user_content_manager_new();
+  install_bridge(*record);
+  for (const auto& script : s.start_scripts) {
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(record->content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context,
+                                            "user-content-manager", record->content, nullptr));
+  if (!view) {
+    gtk_widget_destroy(window);
+    return error("creating the web view failed");
+  }
+  record->view = WEBKIT_WEB_VIEW(view);
+  WebKitSettings* settings = webkit_web_view_get_settings(record->view);
+  webkit_settings_set_default_charset(settings, "utf-8");
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (s.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(record->view, &clear);
+  } else if (s.background) {
+    const GdkRGBA colour = to_gdk(*s.background);
+    webkit_web_view_set_background_color(record->view, &colour);
+  }
+  gtk_container_add(GTK_CONTAINER(window), view);
+
+  if (s.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = s.min_inner_size->width;
+    hints.min_height = s.min_inner_size->height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  LogicalSize inner = s.inner_size.value_or(LogicalSize{800, 600});
+  if (s.min_inner_size) {
+    inner.width = std::max(inner.width, s.min_inner_size->width);
+    inner.height = std::max(inner.height, s.min_inner_size->height);
+  }
+  record->inner = inner;
+  gtk_window_set_default_size(GTK_WINDOW(window), inner.width, inner.height);
+  if (!s.resizable) gtk_widget_set_size_request(view, inner.width, inner.height);
+
+  WindowRecord* raw = record.get();
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
+  impl_->windows.emplace(s.label, std::move(record));
+
+  if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
+  const std::string uri = std::string(LOCAL_ORIGIN) + "/" + s.page;
+  webkit_web_view_load_uri(raw->view, uri.c_str());
+
+  gtk_widget_show(view);
+  if (s.centred) {
+    raw->centre_pending = s.decorations;
+    centre(*raw);
+  }
+  if (s.visible) {
+    gtk_widget_show(window);
+    if (s.focused) gtk_widget_grab_focus(view);
+  }
+  return {};
+}
+
+namespace {
+
+// Runs `op` on the window later on the main thread; a window that is gone by
+// then is skipped.
+template <class Op>
+Result<void> post_to_window(App& app, App::Impl& impl, std::string_view label, Op op) {
+  return app.post([&impl, label = std::string(label), op = std::move(op)] {
+    if (WindowRecord* record = impl.find(label); record && record->window) op(*record);
+  });
+}
+
+}  // namespace
+
+bool App::has_window(std::string_view label) {
+  auto found = call<bool>([this, label = std::string(label)]() -> Result<bool> {
+    return impl_->find(label) != nullptr;
+  });
+  return found && *found;
+}
+
+Result<void> App::show(std::string_view label) {
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
+    gtk_widget_show(r.window);
+  });
+}
+
+Result<void> App::hide(std::string_view label) {
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { gtk_widget_hide(r.window); });
+}
+
+Result<void> App::minimise(std::string_view label) {
+  return post_to_window(*this, *impl_, label,
+                        [](WindowRecord& r) { gtk_window_iconify(GTK_WINDOW(r.window)); });
+}
+
+Result<void> App::unminimise(std::string_view label) {
+  return post_to_window(*this, *impl_, label,
+                        [](WindowRecord& r) { gtk_window_deiconify(GTK_WINDOW(r.window)); });
+}
+
+Result<void> App::focus(std::string_view label) {
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
+    gtk_window_present(GTK_WINDOW(r.window));
+    gtk_widget_grab_focus(GTK_WIDGET(r.view));
+  });
+}
+
+Result<void> App::set_position(std::string_view label, int x, int y) {
+  return post_to_window(*this, *impl_, label, [x, y](WindowRecord& r) {
+    const int scale = gtk_widget_get_scale_factor(r.window);
+    r.centre_pending = false;
+    gtk_window_move(GTK_WINDOW(r.window), x / scale, y / scale);
+  });
+}
+
+Result<void> App::set_size(std::string_view label, int width, int height) {
+  return post_to_window(*this, *impl_, label, [width, height](WindowRecord& r) {
+    const int scale = gtk_widget_get_scale_factor(r.window);
+    const int w = std::max(1, width / scale), h = std::max(1, height / scale);
+    r.inner = LogicalSize{w, h};
+    // A window the user may not resize takes its size from its content.
+    if (!r.resizable) gtk_widget_set_size_request(GTK_WIDGET(r.view), w, h);
+    gtk_window_resize(GTK_WINDOW(r.window), w, h);
+  });
+}
+
+Result<void> App::set_click_through(std::string_view label, bool through) {
+  return post_to_window(*this, *impl_, label, [through](WindowRecord& r) {
+    if (through) {
+      cairo_region_t* empty = cairo_region_create();
+      gtk_widget_input_shape_combine_region(r.window, empty);
+      cairo_region_destroy(empty);
+    } else {
+      gtk_widget_input_shape_combine_region(r.window, nullptr);
+    }
+  });
+}
+
+Result<void> App::run_script(std::string_view label, std::string script) {
+  return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
+    webkit_web_view_evaluate_javascript(r.view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+Result<std::uint64_t> App::native_handle(std::string_view label) {
+  return call<std::uint64_t>([this, label = std::string(label)]() -> Result<std::uint64_t> {
+    WindowRecord* record = impl_->find(label);
+    if (!record || !record->window) return error("window `" + label + "` not found");
+    gtk_widget_realize(record->window);
+    GdkWindow* gdk_window = gtk_widget_get_window(record->window);
+    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return error("the window has no X11 window");
+    return static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk_window));
+  });
+}
+
+Result<double> App::scale_factor(std::string_view label) {
+  return call<double>([this, label = std::string(label)]() -> Result<double> {
+    WindowRecord* record = impl_->find(label);
+    if (!record || !record->window) return error("window `" + label + "` not found");
+    return static_cast<double>(gtk_widget_get_scale_factor(record->window));
+  });
+}
+
+Result<std::optional<Monitor>> App::primary_monitor() {
+  using Answer = std::optional<Monitor>;
+  return call<Answer>([]() -> Result<Answer> {
+    GdkMonitor* gdk_monitor = primary_gdk_monitor();
+    if (!gdk_monitor) return Answer{};
+    const int scale = gdk_monitor_get_scale_factor(gdk_monitor);
+    GdkRectangle rect, work;
+    gdk_monitor_get_geometry(gdk_monitor, &rect);
+    gdk_monitor_get_workarea(gdk_monitor, &work);
+    Monitor m;
+    m.x = rect.x * scale;
+    m.y = rect.y * scale;
+    m.width = rect.width * scale;
+    m.height = rect.height * scale;
+    m.work_x = work.x * scale;
+    m.work_y = work.y * scale;
+    m.work_width = work.width * scale;
+    m.work_height = work.height * scale;
+    m.scale = scale;
+    return Answer{m};
+  });
+}
+
+}  // namespace kavren::gtk

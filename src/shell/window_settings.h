@@ -1,0 +1,48 @@
+// Everything a window with a web view is built from. Sizes are logical
+// pixels; the framework turns them into physical ones at the monitor's scale.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/url.h"
+
+namespace kavren {
+
+struct Rgba {
+  std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+};
+
+struct LogicalSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Called on the main thread before the window's top-level document navigates;
+// false cancels the navigation.
+using NavigationCallback = std::function<bool(const Url& target)>;
+
+struct WindowSettings {
+  std::string label;
+  std::string page;  // a built-in page name, e.g. "index.html"
+  std::string title;
+  std::optional<LogicalSize> inner_size;  // the framework's default when absent
+  std::optional<LogicalSize> min_inner_size;
+  bool centred = false;  // on the primary monitor's work area
+  std::optional<Rgba> background;  // window and web view alike
+  bool decorations = true;
+  bool resizable = true;
+  bool shadow = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool focused = true;
+  bool visible = true;
+  bool transparent = false;  // window and web view
+  std::vector<std::string> start_scripts;  // run in the top frame of every page
+  NavigationCallback on_navigation;
+};
+
+}  // namespace kavren
