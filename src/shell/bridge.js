@@ -14,14 +14,25 @@
   var isView = ArrayBuffer.isView;
   var Uint8 = Uint8Array;
   var Buffer = ArrayBuffer;
+  var fromCharCode = String.fromCharCode;
+  var toBase64 = window.btoa.bind(window);
+
+  // Typed arrays do not survive the message channel, so bytes travel as Base64.
+  function base64(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      parts.push(fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    }
+    return toBase64(parts.join(""));
+  }
 
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
       var message = { key: key, command: String(command) };
       if (args instanceof Buffer) {
-        message.bytes = new Uint8(args);
+        message.bytes = base64(new Uint8(args));
       } else if (isView(args)) {
-        message.bytes = new Uint8(args.buffer, args.byteOffset, args.byteLength);
+        message.bytes = base64(new Uint8(args.buffer, args.byteOffset, args.byteLength));
       } else {
         try {
           message.args = stringify(args === undefined ? {} : args);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/base64.h"
+
 namespace kavren {
 namespace {
 
@@ -51,7 +53,9 @@ Result<BridgeRequest> read_bridge_message(BridgeMessage message, std::string_vie
   BridgeRequest request;
   request.command = std::move(*message.command);
   if (message.bytes) {
-    request.payload = std::move(*message.bytes);
+    auto bytes = base64_decode(*message.bytes);
+    if (!bytes) return error(std::string(REFUSED_BYTES));
+    request.payload = std::move(*bytes);
   } else {
     if (json_depth(*message.args) > MAX_ARGUMENT_DEPTH) return error(std::string(REFUSED_DEPTH));
     request.payload = std::move(*message.args);

@@ -19,8 +19,8 @@ struct BridgeMessage {
   bool is_object = false;
   std::optional<std::string> key;
   std::optional<std::string> command;
-  std::optional<std::string> args;                 // JSON text
-  std::optional<std::vector<std::uint8_t>> bytes;  // a byte payload instead
+  std::optional<std::string> args;   // JSON text
+  std::optional<std::string> bytes;  // a byte payload instead, as Base64
 };
 
 struct BridgeRequest {
@@ -35,6 +35,7 @@ inline constexpr std::string_view REFUSED_KEY = "Bridge call refused: missing or
 inline constexpr std::string_view REFUSED_MALFORMED =
     "Bridge call refused: malformed message (expected key, command and args or bytes)";
 inline constexpr std::string_view REFUSED_DEPTH = "Bridge call refused: arguments nested too deeply";
+inline constexpr std::string_view REFUSED_BYTES = "Bridge call refused: the byte payload is not Base64";
 
 // Checks the key (in time independent of where it differs) and the shape.
 Result<BridgeRequest> read_bridge_message(BridgeMessage message, std::string_view expected_key);

@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/linux/gtk_app_impl.h"
+#include "shell/origins.h"
 #include "shell/z85.h"
 
 namespace kavren::gtk {

@@ -26,7 +26,16 @@ struct WindowRecord {
   // Centring waits for the window manager's frame to be known.
   bool centre_pending = false;
   LogicalSize inner{};
+  // The top-level document: the address it committed to, whether a new load
+  // is under way, and a load this window's rule refused.
+  std::string committed_uri;
+  bool provisional = false;
+  std::string refused_uri;
 };
+
+// The address a bridge call is judged by: the document that made it, not a
+// load still under way.
+std::string caller_address(const WindowRecord& record);
 
 struct App::Impl {
   App* owner = nullptr;

@@ -83,24 +83,6 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-std::optional<std::vector<std::uint8_t>> bytes_property(JSCValue* object, const char* name) {
-  if (!jsc_value_object_has_property(object, name)) return std::nullopt;
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::vector<std::uint8_t>> bytes;
-  gsize size = 0;
-  if (jsc_value_is_typed_array(value)) {
-    gsize count = 0;
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, &count));
-    size = jsc_value_typed_array_get_size(value);
-    bytes.emplace(data, data + (data ? size : 0));
-  } else if (jsc_value_is_array_buffer(value)) {
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &size));
-    bytes.emplace(data, data + (data ? size : 0));
-  }
-  g_object_unref(value);
-  return bytes;
-}
-
 BridgeMessage read_message(JSCValue* value) {
   BridgeMessage message;
   if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) {
@@ -110,7 +92,7 @@ BridgeMessage read_message(JSCValue* value) {
   message.key = string_property(value, "key");
   message.command = string_property(value, "command");
   message.args = string_property(value, "args");
-  message.bytes = bytes_property(value, "bytes");
+  message.bytes = string_property(value, "bytes");
   return message;
 }
 
@@ -135,8 +117,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
   // Judged by the page the window shows now, not the one that set up the call.
-  const char* uri = record->view ? webkit_web_view_get_uri(record->view) : nullptr;
-  const std::string address = uri ? uri : "";
+  const std::string address = caller_address(*record);
   const std::string& command = request->command;
   if (auto allowed = check_access(app.context.access, command, record->label, record->label, address);
       !allowed) {
@@ -178,6 +159,12 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
 }
 
 }  // namespace
+
+std::string caller_address(const WindowRecord& record) {
+  if (record.provisional) return record.committed_uri;
+  const char* uri = record.view ? webkit_web_view_get_uri(record.view) : nullptr;
+  return uri ? uri : "";
+}
 
 void install_bridge(WindowRecord& record) {
   webkit_user_content_manager_register_script_message_handler_with_reply(record.content, HANDLER,

@@ -64,28 +64,88 @@ void on_destroy(GtkWidget*, gpointer data) {
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
+                          WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No page opens a second window.
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !record->on_navigation) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
-  const auto target = parse_url(uri ? uri : "");
+  // Navigations are judged in on_resource: see there.
+  return FALSE;
+}
+
+// Applies the window's rule to one target of the top-level document; a
+// refused load is cancelled before it commits, so the page stays where it is.
+void judge_top_level(WindowRecord& record, WebKitWebView* view, const char* uri) {
+  if (!record.on_navigation || !uri) return;
+  const auto target = parse_url(uri);
   // An address that does not parse is let through, as the web view reports
   // only absolute ones.
-  if (!target) return FALSE;
-  if (record->on_navigation(*target)) {
-    webkit_policy_decision_use(decision);
-  } else {
-    webkit_policy_decision_ignore(decision);
+  if (!target || record.on_navigation(*target)) return;
+  record.refused_uri = uri;
+  webkit_web_view_stop_loading(view);
+}
+
+void on_main_request(WebKitWebResource*, WebKitURIRequest* request, SoupMessage* redirected,
+                     gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  // A redirect of the top-level document is a navigation of its own.
+  if (redirected && record->view) judge_top_level(*record, record->view, webkit_uri_request_get_uri(request));
+}
+
+// Navigation decisions come for sub-frames too, and WebKitGTK does not say
+// which frame they are for; the main resource of the view is the top-level
+// document's, so the rule is applied when that resource starts loading.
+void on_resource(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                 gpointer data) {
+  if (resource != webkit_web_view_get_main_resource(view)) return;
+  auto* record = static_cast<WindowRecord*>(data);
+  g_signal_connect(resource, "sent-request", G_CALLBACK(on_main_request), record);
+  judge_top_level(*record, view, webkit_uri_request_get_uri(request));
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      record->provisional = true;
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      return;
+    case WEBKIT_LOAD_COMMITTED: {
+      record->provisional = false;
+      const char* uri = webkit_web_view_get_uri(view);
+      const std::string address = uri ? uri : "";
+      if (!record->refused_uri.empty() && address == record->refused_uri) {
+        // The cancel lost the race with a fast load: leave the refused page.
+        record->refused_uri.clear();
+        if (!record->committed_uri.empty()) {
+          webkit_web_view_load_uri(view, record->committed_uri.c_str());
+        }
+        return;
+      }
+      record->committed_uri = address;
+      return;
+    }
+    case WEBKIT_LOAD_FINISHED:
+      record->provisional = false;
+      return;
   }
-  return TRUE;
+}
+
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError*,
+                        gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  record->provisional = false;
+  if (!failing_uri) return FALSE;
+  // A target that never got as far as a request (a scheme the web view does
+  // not load, such as mailto:) is judged here.
+  if (record->refused_uri != failing_uri) judge_top_level(*record, view, failing_uri);
+  if (record->refused_uri == failing_uri) {
+    record->refused_uri.clear();
+    return TRUE;  // refused by the rule: no error page, the page stays
+  }
+  return FALSE;
 }
 
 GdkRGBA to_gdk(const Rgba& c) {
@@ -185,6 +245,9 @@ Result<void> App::build_window(const WindowSettings& s) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   impl_->windows.emplace(s.label, std::move(record));
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);

@@ -1,0 +1,82 @@
+#include "codec/asset_store.h"
+
+#include <gtest/gtest.h>
+
+#include <brotli/encode.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kavren {
+namespace {
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(BuiltInAssets, EveryOfflineFileDecodesToItsExactBytes) {
+  const std::filesystem::path offline = KAVREN_OFFLINE_DIR;
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(offline)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string key = "/" + entry.path().filename().string();
+    const auto decoded = BuiltInAssetSet().read(key);
+    ASSERT_TRUE(decoded) << key;
+    EXPECT_EQ(*decoded, read_file(entry.path())) << key;
+  }
+  EXPECT_EQ(BuiltInAssetSet().keys().size(), files);
+  EXPECT_TRUE(BuiltInAssetSet().read("/index.html"));
+  EXPECT_FALSE(BuiltInAssetSet().read("/INDEX.HTML"));
+  EXPECT_FALSE(BuiltInAssetSet().read("index.html"));
+  EXPECT_FALSE(BuiltInAssetSet().read(""));
+}
+
+TEST(BuiltInAssets, EachReadIsAFreshCopy) {
+  BuiltInAssetSet store;
+  auto first = store.read("/logo.png");
+  auto second = store.read("/logo.png");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, *second);
+  EXPECT_NE(first->data(), second->data());
+}
+
+TEST(BuiltInAssets, ServesThroughTheRealStore) {
+  BuiltInAssetSet store;
+  const auto page = serve_asset("kavren://localhost/pc-panel", store);
+  EXPECT_EQ(page.content_type, "text/html");
+  EXPECT_EQ(page.body, *store.read("/pc-panel.html"));
+  const auto logo = serve_asset("kavren://localhost/logo.png?v=2", store);
+  EXPECT_EQ(logo.content_type, "image/png");
+  EXPECT_EQ(logo.body, *store.read("/logo.png"));
+}
+
+TEST(BrotliDecode, RefusesBrokenStreams) {
+  const std::string text(100000, 'k');
+  std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(text.size()));
+  std::size_t size = stream.size();
+  ASSERT_TRUE(BrotliEncoderCompress(11, 22, BROTLI_MODE_TEXT, text.size(),
+                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    stream.data()));
+  stream.resize(size);
+  const auto whole = brotli_decode(stream);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), text.size());  // larger than one 4096-byte buffer
+
+  auto truncated = stream;
+  truncated.pop_back();
+  EXPECT_FALSE(brotli_decode(truncated));
+  auto trailing = stream;
+  trailing.push_back(0);
+  EXPECT_FALSE(brotli_decode(trailing));
+  const std::vector<std::uint8_t> junk = {0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_FALSE(brotli_decode(junk));
+  EXPECT_FALSE(brotli_decode({}));
+  const BuiltInAsset broken[] = {{"/index.html", junk}};
+  EXPECT_FALSE(BuiltInAssetSet(broken).read("/index.html"));
+}
+
+}  // namespace
+}  // namespace kavren

@@ -1,0 +1,61 @@
+// Calls without the key, from a sub-frame, malformed or hostile, are refused
+// with a clear text, and the main loop keeps answering.
+const post = (message) => window.webkit.messageHandlers.kavren.postMessage(message);
+const expect = (ok, what) => {
+  if (!ok) throw new Error(what);
+};
+const KEY_REFUSAL = "Bridge call refused: missing or wrong key";
+const errorOf = (reply) => JSON.parse(reply).error;
+
+for (const message of [
+  42, "text", null, [1, 2], true,
+  {}, { command: "app:name", args: "{}" },
+  { key: "", command: "app:name", args: "{}" },
+  { key: "01234567890123456789", command: "app:name", args: "{}" },
+  { key: 5, command: "app:name", args: "{}" },
+]) {
+  const text = errorOf(await post(message));
+  expect(text === KEY_REFUSAL, JSON.stringify(message) + " -> " + text);
+}
+
+// A sub-frame has no bridge, and its own messages carry no key.
+const frame = document.createElement("iframe");
+frame.srcdoc = "<p>child</p>";
+document.body.append(frame);
+await new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
+expect(frame.contentWindow.kavren === undefined, "the sub-frame has no bridge");
+const fromFrame = errorOf(await frame.contentWindow.webkit.messageHandlers.kavren.postMessage(
+  { command: "pc_stopped", args: "{}" }));
+expect(fromFrame === KEY_REFUSAL, "sub-frame call: " + fromFrame);
+
+// The bridge is fixed in place.
+window.kavren = { invoke: () => "replaced" };
+expect(typeof window.kavren.invoke("app:name").then === "function", "bridge replaced");
+
+const invoke = window.kavren.invoke;
+const failure = async (promise) => {
+  try {
+    await promise;
+    return "resolved";
+  } catch (text) {
+    return String(text);
+  }
+};
+let deep = [];
+for (let i = 0; i < 300; i++) deep = [deep];
+const tooDeep = await failure(invoke("pc_say", { text: deep }));
+expect(tooDeep === "Bridge call refused: arguments nested too deeply", "deep: " + tooDeep);
+const cyclic = {};
+cyclic.self = cyclic;
+expect((await failure(invoke("pc_say", cyclic))).length > 0, "cyclic arguments");
+expect((await failure(invoke("pc_say", { text: 1n }))).length > 0, "BigInt arguments");
+
+// Huge arguments: 16 MB of text, then 8 MB of bytes.
+const huge = await failure(invoke("pc_wait", { ms: 1, pad: "x".repeat(16 * 1024 * 1024) }));
+expect(huge === "resolved", "huge JSON: " + huge);
+const hugeBytes = await failure(invoke("pc_say", new Uint8Array(8 * 1024 * 1024)));
+expect(hugeBytes.includes("bytes payload"), "huge bytes: " + hugeBytes.slice(0, 200));
+
+// Still answering.
+expect(await invoke("app:name") === "Kavren AI", "main loop answers after all that");
+return { tooDeep, fromFrame };

@@ -1,0 +1,286 @@
+// kavren-e2e FILE: starts the real program in this process on the current
+// display, waits for the main window's start page, runs FILE as the body of an
+// async function in that page's top frame and prints
+//   each console.log line, then "RESULT <json>" (exit 0) or "ERROR <message>"
+//   (exit 1); after 60 s it gives up (exit 2).
+// Test-only globals in that page:
+//   __test.evalIn(label, code)  runs code as an async function body in the top
+//                               frame of window `label`, resolves with its JSON
+//   __test.opened()             texts handed to the opener so far
+//   __test.openWindow(label, page)  builds a plain hidden window on a built-in page
+//   __test.windowInfo(label)    {x, y, width, height, frame...} of a window
+// Everything test-only (no network, recording opener, its own profile folder)
+// lives here and never in the program.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/gtk_startup.h"
+
+namespace {
+
+using namespace kavren;
+
+constexpr unsigned TIME_LIMIT_SECONDS = 60;
+
+class RecordingOpener final : public Opener {
+ public:
+  Result<void> open(const std::string& target) const override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(target);
+    return {};
+  }
+  std::vector<std::string> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> opened_;
+};
+
+struct Runner {
+  std::string test_body;
+  RecordingOpener opener;
+  gtk::App* app = nullptr;
+  bool started = false;
+  std::string profile;
+};
+
+Runner runner;
+
+[[noreturn]] void finish(const std::string& line, int status) {
+  if (!runner.profile.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runner.profile, ignored);
+  }
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void on_time_limit(int) {
+  static const char text[] = "ERROR the test did not finish within 60 s\n";
+  (void)!write(STDOUT_FILENO, text, sizeof text - 1);
+  _exit(2);
+}
+
+// The test's page sees __test; console.log lines come back over the same channel.
+constexpr const char* PRELUDE = R"JS(
+(() => {
+  const post = (message) => window.webkit.messageHandlers.kavren_test.postMessage(message);
+  const text = (value) => {
+    if (typeof value === "string") return value;
+    try { const json = JSON.stringify(value); return json === undefined ? String(value) : json; }
+    catch (e) { return String(value); }
+  };
+  const log = console.log;
+  console.log = (...values) => { post({ log: values.map(text).join(" ") }); log.apply(console, values); };
+  const ask = async (message) => JSON.parse(await post(message));
+  window.__test = Object.freeze({
+    evalIn: (label, code) => ask({ evalIn: String(label), code: String(code) }),
+    opened: () => ask({ opened: true }),
+    openWindow: (label, page) => ask({ openWindow: String(label), page: String(page) }),
+    windowInfo: (label) => ask({ windowInfo: String(label) }),
+  });
+})();
+)JS";
+
+std::string json_of(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value)) return "null";
+  gchar* json = jsc_value_to_json(value, 0);
+  std::string text = json ? json : "null";
+  g_free(json);
+  return text;
+}
+
+std::string error_text(GError* failure) {
+  std::string text = failure && failure->message ? failure->message : "unknown failure";
+  if (failure) g_error_free(failure);
+  return text;
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCValue* context_of, const std::string& json) {
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(context_of), json.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+std::optional<std::string> string_field(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name)) return std::nullopt;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  gchar* chars = jsc_value_to_string(value);
+  std::string text = chars ? chars : "";
+  g_free(chars);
+  g_object_unref(value);
+  return text;
+}
+
+struct EvalJob {
+  WebKitScriptMessageReply* reply;
+  JSCValue* message;
+};
+
+void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* job = static_cast<EvalJob*>(data);
+  GError* failure = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  if (!value) {
+    webkit_script_message_reply_return_error_message(job->reply, error_text(failure).c_str());
+  } else {
+    reply_json(job->reply, job->message, json_of(value));
+    g_object_unref(value);
+  }
+  webkit_script_message_reply_unref(job->reply);
+  g_object_unref(job->message);
+  delete job;
+}
+
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                         gpointer) {
+  if (auto line = string_field(message, "log")) {
+    std::fputs((*line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (auto label = string_field(message, "evalIn")) {
+    WebKitWebView* view = runner.app->web_view(*label);
+    if (!view) {
+      webkit_script_message_reply_return_error_message(reply, ("no window " + *label).c_str());
+      return TRUE;
+    }
+    const std::string code = string_field(message, "code").value_or("");
+    auto* job = new EvalJob{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(message))};
+    webkit_web_view_call_async_javascript_function(view, code.c_str(), -1, nullptr, nullptr, nullptr,
+                                                   nullptr, on_eval_done, job);
+    return TRUE;
+  }
+  if (string_field(message, "opened")) {
+    reply_json(reply, message, nlohmann::json(runner.opener.opened()).dump());
+    return TRUE;
+  }
+  if (auto label = string_field(message, "openWindow")) {
+    WindowSettings settings;
+    settings.label = *label;
+    settings.page = string_field(message, "page").value_or("index.html");
+    settings.title = *label;
+    settings.visible = false;
+    settings.focused = false;
+    auto built = runner.app->build_window(settings);
+    if (!built) {
+      webkit_script_message_reply_return_error_message(reply, built.error().c_str());
+    } else {
+      reply_json(reply, message, "null");
+    }
+    return TRUE;
+  }
+  if (auto label = string_field(message, "windowInfo")) {
+    WebKitWebView* view = runner.app->web_view(*label);
+    if (!view) {
+      webkit_script_message_reply_return_error_message(reply, ("no window " + *label).c_str());
+      return TRUE;
+    }
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GdkWindow* gdk_window = gtk_widget_get_window(window);
+    nlohmann::json info = nlohmann::json::object();
+    if (gdk_window) {
+      int x = 0, y = 0;
+      gdk_window_get_origin(gdk_window, &x, &y);
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      info = {{"x", x},
+              {"y", y},
+              {"width", gdk_window_get_width(gdk_window)},
+              {"height", gdk_window_get_height(gdk_window)},
+              {"frame", {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}}},
+              {"visible", static_cast<bool>(gtk_widget_get_visible(window))}};
+    }
+    auto monitor = runner.app->primary_monitor();
+    if (monitor && *monitor) {
+      const auto& m = **monitor;
+      info["workArea"] = {{"x", m.work_x}, {"y", m.work_y}, {"width", m.work_width}, {"height", m.work_height}};
+      info["scale"] = m.scale;
+    }
+    reply_json(reply, message, info.dump());
+    return TRUE;
+  }
+  webkit_script_message_reply_return_error_message(reply, "unknown test message");
+  return TRUE;
+}
+
+void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
+  GError* failure = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  if (!value) finish("ERROR " + error_text(failure), 1);
+  finish("RESULT " + json_of(value), 0);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED || runner.started) return;
+  runner.started = true;
+  const std::string body = std::string(PRELUDE) + "\n" + runner.test_body;
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_test_done, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: kavren-e2e FILE.js\n", stderr);
+    return 1;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  if (!file) finish(std::string("ERROR cannot read ") + argv[1], 1);
+  std::stringstream text;
+  text << file.rdbuf();
+  runner.test_body = text.str();
+
+  std::signal(SIGALRM, on_time_limit);
+  alarm(TIME_LIMIT_SECONDS);
+
+  // A profile folder of this run's own, so that runs in parallel never share one.
+  char folder[] = "/tmp/kavren-e2e-XXXXXX";
+  if (!mkdtemp(folder)) finish("ERROR cannot make a profile folder", 1);
+  setenv("XDG_DATA_HOME", folder, 1);
+  runner.profile = folder;
+
+  gtk::ProgramOptions options;
+  options.opener = &runner.opener;
+  options.configure = [](gtk::App& app) {
+    runner.app = &app;
+    // Nothing answers on the discard port: every web request fails at once,
+    // so the start page stays where it is.
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(app.data_manager(),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  };
+  options.on_web_view = [](gtk::App&, std::string_view label, WebKitWebView* view) {
+    if (label != "main") return;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "kavren_test", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::kavren_test",
+                     G_CALLBACK(on_test_message), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  };
+  const int status = gtk::run_program(std::move(options));
+  finish("ERROR the program ended before the test finished", status == 0 ? 1 : status);
+}

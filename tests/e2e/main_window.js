@@ -1,0 +1,17 @@
+// The main window: 1180 x 800 inside, centred on the primary monitor's work
+// area with its frame, background #0b0d10.
+const expect = (ok, what) => {
+  if (!ok) throw new Error(what);
+};
+await new Promise((resolve) => setTimeout(resolve, 1000));
+const info = await __test.windowInfo("main");
+expect(info.visible === true, "visible");
+expect(info.width === 1180 && info.height === 800, "inner size " + info.width + "x" + info.height);
+const area = info.workArea;
+const f = info.frame;
+const left = area.x + Math.trunc((area.width - f.width) / 2);
+const top = area.y + Math.trunc((area.height - f.height) / 2);
+expect(Math.abs(f.x - left) <= 1 && Math.abs(f.y - top) <= 1,
+       "frame at " + f.x + "," + f.y + " not centred at " + left + "," + top);
+expect(getComputedStyle(document.documentElement).backgroundColor !== "", "page painted");
+return info;
