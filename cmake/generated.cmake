@@ -14,6 +14,10 @@ add_custom_command(
   VERBATIM)
 target_sources(kavren_core PRIVATE ${generated_dir}/page_scripts.cpp)
 
+# The asset store is a codec unit, built on Linux only.
+if(NOT TARGET kavren_codec)
+  return()
+endif()
 find_program(BROTLI_EXECUTABLE brotli REQUIRED)
 file(GLOB offline_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/offline/*)
 set(streams)
