@@ -74,6 +74,12 @@ Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t hei
   const std::size_t out_stride = static_cast<std::size_t>(width) * keep;
   for (std::uint32_t start = 0; start < height; start += block) {
     const std::uint32_t end = std::min(height, start + block);
+    std::uint8_t* block_out = target.pixels.data() + start * out_stride;
+    if (source.channels == 4 && resample_rgba_block(source.pixels, row_length, rows, columns, start,
+                                                    end, width, keep, floats.data(), block_out,
+                                                    out_stride)) {
+      continue;
+    }
     vertical_pass(source.pixels, row_length, rows, start, end, floats.data(), stride);
     horizontal_pass(floats.data(), stride, end - start, source.channels, columns, width, keep,
                     target.pixels.data() + start * out_stride, out_stride);

@@ -227,6 +227,133 @@ __attribute__((target("avx2"))) std::uint32_t horizontal_avx2(
   return r;
 }
 
+// RGBA in pairs of rows: the floats of target rows o and o + 1 sit side by
+// side per pixel (four of one row, then four of the other), so that the
+// horizontal pass reads a pixel of two rows with one load.
+__attribute__((target("avx2"))) void vertical_pair_avx2(const std::uint8_t* source,
+                                                        std::size_t row_length, const Taps& rows,
+                                                        std::uint32_t o, std::uint32_t o2,
+                                                        float* pair) {
+  const std::uint8_t* base_a = source + static_cast<std::size_t>(rows.first[o]) * row_length;
+  const std::uint8_t* base_b = source + static_cast<std::size_t>(rows.first[o2]) * row_length;
+  const float* wa = &rows.weights[o * rows.stride];
+  const float* wb = &rows.weights[o2 * rows.stride];
+  const std::uint32_t count_a = rows.count[o], count_b = rows.count[o2];
+  std::size_t j = 0;
+  for (; j + 32 <= row_length; j += 32) {
+    __m256 a[4], b[4];
+    for (int i = 0; i < 4; ++i) a[i] = b[i] = _mm256_setzero_ps();
+#define KAVREN_SAMPLES(p, at) \
+  _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((p) + (at)))))
+    const std::uint8_t* p = base_a + j;
+    for (std::uint32_t k = 0; k < count_a; ++k, p += row_length) {
+      const __m256 wk = _mm256_set1_ps(wa[k]);
+      a[0] = _mm256_add_ps(a[0], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 0)));
+      a[1] = _mm256_add_ps(a[1], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 8)));
+      a[2] = _mm256_add_ps(a[2], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 16)));
+      a[3] = _mm256_add_ps(a[3], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 24)));
+    }
+    p = base_b + j;
+    for (std::uint32_t k = 0; k < count_b; ++k, p += row_length) {
+      const __m256 wk = _mm256_set1_ps(wb[k]);
+      b[0] = _mm256_add_ps(b[0], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 0)));
+      b[1] = _mm256_add_ps(b[1], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 8)));
+      b[2] = _mm256_add_ps(b[2], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 16)));
+      b[3] = _mm256_add_ps(b[3], _mm256_mul_ps(wk, KAVREN_SAMPLES(p, 24)));
+    }
+#undef KAVREN_SAMPLES
+    // Eight pixels; register i holds pixels 2i and 2i + 1 of its row.
+    float* out = pair + j * 2;
+    for (int i = 0; i < 4; ++i) {
+      _mm256_storeu_ps(out + 16 * i, _mm256_permute2f128_ps(a[i], b[i], 0x20));
+      _mm256_storeu_ps(out + 16 * i + 8, _mm256_permute2f128_ps(a[i], b[i], 0x31));
+    }
+  }
+  for (; j < row_length; ++j) {
+    float sum_a = 0.0f, sum_b = 0.0f;
+    const std::uint8_t* p = base_a + j;
+    for (std::uint32_t k = 0; k < count_a; ++k, p += row_length) sum_a += wa[k] * static_cast<float>(*p);
+    p = base_b + j;
+    for (std::uint32_t k = 0; k < count_b; ++k, p += row_length) sum_b += wb[k] * static_cast<float>(*p);
+    pair[(j / 4) * 8 + j % 4] = sum_a;
+    pair[(j / 4) * 8 + 4 + j % 4] = sum_b;
+  }
+}
+
+__attribute__((target("avx2"))) inline void store_pair_avx2(__m256 sums, std::uint8_t* first,
+                                                            std::uint8_t* second,
+                                                            std::uint32_t keep, bool wide) {
+  const __m256 sum = _mm256_min_ps(_mm256_max_ps(sums, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  const __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(sum));
+  const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(sum, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ),
+                                  _mm256_set1_ps(1.0f));
+  const __m256i ints = _mm256_cvttps_epi32(_mm256_add_ps(whole, up));
+  const __m256i words = _mm256_packs_epi32(ints, ints);
+  const __m256i packed = _mm256_packus_epi16(words, words);
+  put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)), first, keep, wide);
+  if (second != nullptr) {
+    put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)), second, keep, wide);
+  }
+}
+
+// Both passes for target rows begin .. end of an RGBA source. `pairs` holds
+// (end - begin + 1) / 2 pair rows of source-width * 8 floats.
+__attribute__((target("avx2"))) void rgba_block_avx2(const std::uint8_t* source,
+                                                     std::size_t row_length, const Taps& rows,
+                                                     const Taps& columns, std::uint32_t begin,
+                                                     std::uint32_t end, std::uint32_t width,
+                                                     std::uint32_t keep, float* pairs,
+                                                     std::uint8_t* out, std::size_t out_stride) {
+  const std::size_t pair_stride = row_length * 2;
+  const std::uint32_t pair_count = (end - begin + 1) / 2;
+  for (std::uint32_t i = 0; i < pair_count; ++i) {
+    const std::uint32_t o = begin + 2 * i;
+    // An odd last row is paired with itself; its twin is not written out.
+    vertical_pair_avx2(source, row_length, rows, o, std::min(o + 1, end - 1), pairs + i * pair_stride);
+  }
+  std::uint32_t i = 0;
+  for (; i + 4 <= pair_count; i += 4) {
+    const float* p0 = pairs + i * pair_stride;
+    std::uint8_t* row0 = out + static_cast<std::size_t>(2 * i) * out_stride;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float* w = &columns.weights[x * columns.stride];
+      const float* p = p0 + static_cast<std::size_t>(columns.first[x]) * 8;
+      __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps(), s2 = _mm256_setzero_ps(),
+             s3 = _mm256_setzero_ps();
+      for (std::uint32_t k = 0; k < columns.count[x]; ++k, p += 8) {
+        const __m256 wk = _mm256_set1_ps(w[k]);
+        s0 = _mm256_add_ps(s0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+        s1 = _mm256_add_ps(s1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + pair_stride)));
+        s2 = _mm256_add_ps(s2, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 2 * pair_stride)));
+        s3 = _mm256_add_ps(s3, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 3 * pair_stride)));
+      }
+      const bool wide = x + 1 < width;
+      std::uint8_t* q = row0 + static_cast<std::size_t>(x) * keep;
+      const __m256 sums[4] = {s0, s1, s2, s3};
+      for (std::uint32_t n = 0; n < 4; ++n) {
+        std::uint8_t* first = q + (2 * n) * out_stride;
+        const bool twin = begin + 2 * (i + n) + 1 < end;
+        store_pair_avx2(sums[n], first, twin ? first + out_stride : nullptr, keep, wide);
+      }
+    }
+  }
+  for (; i < pair_count; ++i) {
+    const float* p0 = pairs + i * pair_stride;
+    std::uint8_t* first_row = out + static_cast<std::size_t>(2 * i) * out_stride;
+    const bool twin = begin + 2 * i + 1 < end;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float* w = &columns.weights[x * columns.stride];
+      const float* p = p0 + static_cast<std::size_t>(columns.first[x]) * 8;
+      __m256 sum = _mm256_setzero_ps();
+      for (std::uint32_t k = 0; k < columns.count[x]; ++k, p += 8) {
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[k]), _mm256_loadu_ps(p)));
+      }
+      std::uint8_t* first = first_row + static_cast<std::size_t>(x) * keep;
+      store_pair_avx2(sum, first, twin ? first + out_stride : nullptr, keep, x + 1 < width);
+    }
+  }
+}
+
 bool has_avx2() {
   static const bool available = __builtin_cpu_supports("avx2");
   return available;
@@ -282,6 +409,21 @@ void vertical_pass(const std::uint8_t* source, std::size_t row_length, const Tap
     vertical_plain(source, row_length, rows, o, 0, target);
 #endif
   }
+}
+
+bool resample_rgba_block(const std::uint8_t* source, std::size_t row_length, const Taps& rows,
+                         const Taps& columns, std::uint32_t begin, std::uint32_t end,
+                         std::uint32_t width, std::uint32_t keep, float* scratch,
+                         std::uint8_t* out, std::size_t out_stride) {
+#if KAVREN_X86
+  if (!has_avx2()) return false;
+  rgba_block_avx2(source, row_length, rows, columns, begin, end, width, keep, scratch, out, out_stride);
+  return true;
+#else
+  (void)source, (void)row_length, (void)rows, (void)columns, (void)begin, (void)end;
+  (void)width, (void)keep, (void)scratch, (void)out, (void)out_stride;
+  return false;
+#endif
 }
 
 void horizontal_pass(const float* rows, std::size_t stride, std::uint32_t row_count,

@@ -35,4 +35,13 @@ void horizontal_pass(const float* rows, std::size_t stride, std::uint32_t row_co
                      std::uint32_t channels, const Taps& columns, std::uint32_t width,
                      std::uint32_t keep, std::uint8_t* out, std::size_t out_stride);
 
+// Both passes for target rows begin .. end of a 4-channel source, when the
+// processor has the instructions for it (else false and nothing is done).
+// `scratch` holds (end - begin + 1) / 2 * row_length * 2 floats; `out` points
+// at target row `begin`.
+bool resample_rgba_block(const std::uint8_t* source, std::size_t row_length, const Taps& rows,
+                         const Taps& columns, std::uint32_t begin, std::uint32_t end,
+                         std::uint32_t width, std::uint32_t keep, float* scratch,
+                         std::uint8_t* out, std::size_t out_stride);
+
 }  // namespace kavren
