@@ -1,8 +1,8 @@
 #include "codec/asset_store.h"
 
-#include <algorithm>
-
 #include <brotli/decode.h>
+
+#include <algorithm>
 
 namespace kavren {
 
@@ -18,8 +18,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
   do {
     std::uint8_t* next_out = buffer;
     std::size_t avail_out = sizeof buffer;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                           nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.insert(out.end(), buffer, next_out);
   } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
   BrotliDecoderDestroyInstance(state);
@@ -29,8 +29,9 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
 }
 
 std::optional<std::vector<std::uint8_t>> BuiltInAssetSet::read(std::string_view key) const {
-  const auto found = std::lower_bound(files_.begin(), files_.end(), key,
-                                      [](const BuiltInAsset& a, std::string_view k) { return a.key < k; });
+  const auto found =
+      std::lower_bound(files_.begin(), files_.end(), key,
+                       [](const BuiltInAsset& a, std::string_view k) { return a.key < k; });
   if (found == files_.end() || found->key != key) return std::nullopt;
   return brotli_decode(found->stream);
 }

@@ -15,9 +15,9 @@ const std::vector<std::string_view> FRAMEWORK_DEFAULT_COMMANDS = {
 };
 
 const std::vector<std::string_view> APP_COMMANDS = {
-    "open_external", "pc_act",         "pc_begin", "pc_end",        "pc_find",      "pc_launch",
-    "pc_list",       "pc_open",        "pc_open_path", "pc_paint_image", "pc_say",   "pc_screenshot",
-    "pc_shot_full",  "pc_stop",        "pc_stopped",   "pc_wait",
+    "open_external", "pc_act",  "pc_begin",     "pc_end",         "pc_find", "pc_launch",
+    "pc_list",       "pc_open", "pc_open_path", "pc_paint_image", "pc_say",  "pc_screenshot",
+    "pc_shot_full",  "pc_stop", "pc_stopped",   "pc_wait",
 };
 
 namespace {
@@ -136,10 +136,10 @@ Result<void> check_access(const AccessTable& table, std::string_view command,
   if (found == table.end()) return refused();
   const bool local = is_local(address);
   for (const auto& rule : found->second) {
-    const bool origin_ok = rule.origin.local
-                               ? local
-                               : !local && rule.origin.remote &&
-                                     url_pattern_matches(*rule.origin.remote, address);
+    const bool origin_ok =
+        rule.origin.local
+            ? local
+            : !local && rule.origin.remote && url_pattern_matches(*rule.origin.remote, address);
     if (!origin_ok) continue;
     if (any_glob(rule.webviews, webview_label) || any_glob(rule.windows, window_label)) return {};
   }

@@ -89,7 +89,8 @@ std::optional<std::string_view> signature_type(const std::vector<std::uint8_t>& 
   if (data.starts_with("GIF87a") || data.starts_with("GIF89a")) return "image/gif";
   std::string_view text = data;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) {
+  while (!text.empty() &&
+         (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) {
     text.remove_prefix(1);
   }
   for (std::string_view tag : {"<!doctype html", "<html", "<head", "<body", "<script", "<!--"}) {
@@ -115,11 +116,11 @@ std::string_view extension_type(std::string_view key) {
     std::string_view ext, type;
   };
   static constexpr Row TYPES[] = {
-      {"html", "text/html"},      {"htm", "text/html"},        {"js", "text/javascript"},
-      {"mjs", "text/javascript"}, {"css", "text/css"},         {"json", "application/json"},
-      {"png", "image/png"},       {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},       {"svg", "image/svg+xml"},    {"ico", "image/x-icon"},
-      {"txt", "text/plain"},      {"woff2", "font/woff2"},     {"wasm", "application/wasm"},
+      {"html", "text/html"},      {"htm", "text/html"},     {"js", "text/javascript"},
+      {"mjs", "text/javascript"}, {"css", "text/css"},      {"json", "application/json"},
+      {"png", "image/png"},       {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},       {"svg", "image/svg+xml"}, {"ico", "image/x-icon"},
+      {"txt", "text/plain"},      {"woff2", "font/woff2"},  {"wasm", "application/wasm"},
   };
   for (const auto& row : TYPES) {
     if (row.ext == ext) return row.type;
@@ -169,9 +170,8 @@ AssetResponse serve_asset(std::string_view url, const AssetSource& assets) {
 
   std::string key;
   std::optional<std::vector<std::uint8_t>> bytes;
-  for (const std::string& candidate :
-       {asset_key(path), asset_key(path + ".html"), asset_key(path + "/index.html"),
-        asset_key("index.html")}) {
+  for (const std::string& candidate : {asset_key(path), asset_key(path + ".html"),
+                                       asset_key(path + "/index.html"), asset_key("index.html")}) {
     bytes = assets.read(candidate);
     if (bytes) {
       key = candidate;

@@ -34,8 +34,10 @@ inline constexpr std::size_t MAX_ARGUMENT_DEPTH = 128;
 inline constexpr std::string_view REFUSED_KEY = "Bridge call refused: missing or wrong key";
 inline constexpr std::string_view REFUSED_MALFORMED =
     "Bridge call refused: malformed message (expected key, command and args or bytes)";
-inline constexpr std::string_view REFUSED_DEPTH = "Bridge call refused: arguments nested too deeply";
-inline constexpr std::string_view REFUSED_BYTES = "Bridge call refused: the byte payload is not Base64";
+inline constexpr std::string_view REFUSED_DEPTH =
+    "Bridge call refused: arguments nested too deeply";
+inline constexpr std::string_view REFUSED_BYTES =
+    "Bridge call refused: the byte payload is not Base64";
 
 // Checks the key (in time independent of where it differs) and the shape.
 Result<BridgeRequest> read_bridge_message(BridgeMessage message, std::string_view expected_key);

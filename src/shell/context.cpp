@@ -30,7 +30,8 @@ Result<std::vector<std::string>> identifiers(std::string_view text, bool numeric
   std::size_t start = 0;
   while (true) {
     const auto dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (part.empty()) return error("empty identifier in version");
     bool all_digits = true;
     for (char c : part) {

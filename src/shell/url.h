@@ -14,11 +14,11 @@ struct Url {
   std::string scheme;
   bool has_host = false;
   std::string host;
-  std::string port;  // decimal without leading zeros; empty for the default
-  std::string path;  // "/" at least for the special schemes
+  std::string port;                     // decimal without leading zeros; empty for the default
+  std::string path;                     // "/" at least for the special schemes
   std::optional<std::string> query;     // without "?"
   std::optional<std::string> fragment;  // without "#"
-  std::string text;  // the whole normalised address
+  std::string text;                     // the whole normalised address
 };
 
 // None for text that is not an absolute address (no scheme, a bad port, a

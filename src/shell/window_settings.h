@@ -31,7 +31,7 @@ struct WindowSettings {
   std::string title;
   std::optional<LogicalSize> inner_size;  // the framework's default when absent
   std::optional<LogicalSize> min_inner_size;
-  bool centred = false;  // on the primary monitor's work area
+  bool centred = false;            // on the primary monitor's work area
   std::optional<Rgba> background;  // window and web view alike
   bool decorations = true;
   bool resizable = true;
@@ -40,7 +40,7 @@ struct WindowSettings {
   bool skip_taskbar = false;
   bool focused = true;
   bool visible = true;
-  bool transparent = false;  // window and web view
+  bool transparent = false;                // window and web view
   std::vector<std::string> start_scripts;  // run in the top frame of every page
   NavigationCallback on_navigation;
 };

@@ -1,8 +1,7 @@
 #include "codec/asset_store.h"
 
-#include <gtest/gtest.h>
-
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

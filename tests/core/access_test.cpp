@@ -36,7 +36,8 @@ TEST(AccessTable, HasTheResolvedShape) {
     EXPECT_TRUE(rules[i].origin.local);
     EXPECT_EQ(rules[i].windows, std::vector<std::string>{"main"});
     ASSERT_FALSE(rules[i + 1].origin.local);
-    EXPECT_EQ(rules[i + 1].origin.remote->text, "https://www." + std::string(SERVICE_DOMAIN) + "/*");
+    EXPECT_EQ(rules[i + 1].origin.remote->text,
+              "https://www." + std::string(SERVICE_DOMAIN) + "/*");
     EXPECT_EQ(rules[i + 2].origin.remote->text, "https://" + std::string(SERVICE_DOMAIN) + "/*");
     for (const auto& rule : rules) EXPECT_TRUE(rule.webviews.empty());
   }

@@ -15,12 +15,9 @@ const std::string PNG = std::string("\x89PNG\r\n\x1A\n", 8) + "rest";
 class MapSource final : public AssetSource {
  public:
   std::map<std::string, std::string, std::less<>> files = {
-      {"/index.html", "<!DOCTYPE html><p>start"},
-      {"/pc-panel.html", "<!doctype html><p>panel"},
-      {"/pc-overlay.html", "<html><p>overlay"},
-      {"/logo.png", PNG},
-      {"/docs/index.html", "<html>docs"},
-      {"/data.json", "{\"a\":1}"},
+      {"/index.html", "<!DOCTYPE html><p>start"}, {"/pc-panel.html", "<!doctype html><p>panel"},
+      {"/pc-overlay.html", "<html><p>overlay"},   {"/logo.png", PNG},
+      {"/docs/index.html", "<html>docs"},         {"/data.json", "{\"a\":1}"},
       {"/bad.html", "<html>\xC3(\xFF"},
   };
   mutable std::vector<std::string> asked;
@@ -37,11 +34,16 @@ std::string body(const AssetResponse& r) { return {r.body.begin(), r.body.end()}
 
 TEST(AssetKey, ReadsPathsTheWindowsWay) {
   const std::pair<const char*, const char*> rows[] = {
-      {"index.html", "/index.html"},   {"/index.html", "/index.html"},
-      {"//logo.png", "/logo.png"},     {"a\\b.html", "/a/b.html"},
-      {"a/./b", "/a/b"},               {"./a", "/a"},
-      {"a/../b", "/a/../b"},           {"", "/"},
-      {"/", "/"},                      {"a//b///c", "/a/b/c"},
+      {"index.html", "/index.html"},
+      {"/index.html", "/index.html"},
+      {"//logo.png", "/logo.png"},
+      {"a\\b.html", "/a/b.html"},
+      {"a/./b", "/a/b"},
+      {"./a", "/a"},
+      {"a/../b", "/a/../b"},
+      {"", "/"},
+      {"/", "/"},
+      {"a//b///c", "/a/b/c"},
       {"a/b/", "/a/b"},
   };
   for (const auto& [path, key] : rows) EXPECT_EQ(asset_key(path), key) << path;

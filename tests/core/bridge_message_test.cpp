@@ -30,7 +30,8 @@ TEST(BridgeMessage, AcceptsJsonOrBytes) {
   m.bytes = "AQID";
   auto bytes = read_bridge_message(m, KEY);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes->payload), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes->payload),
+            (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST(BridgeMessage, RefusesWrongKeysAndMalformedMessages) {
@@ -86,7 +87,8 @@ TEST(BridgeMessage, DepthSkipsStrings) {
   EXPECT_EQ(json_depth("[[1],[[2]]]"), 3u);
   EXPECT_EQ(json_depth("\"[[[[\""), 0u);
   EXPECT_EQ(json_depth("{\"a\\\"[[[\":[1]}"), 2u);
-  const std::string at_limit = std::string(MAX_ARGUMENT_DEPTH, '[') + std::string(MAX_ARGUMENT_DEPTH, ']');
+  const std::string at_limit =
+      std::string(MAX_ARGUMENT_DEPTH, '[') + std::string(MAX_ARGUMENT_DEPTH, ']');
   BridgeMessage m = good();
   m.args = at_limit;
   EXPECT_TRUE(read_bridge_message(m, KEY));

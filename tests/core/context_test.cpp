@@ -9,7 +9,9 @@ namespace {
 
 class NoAssets final : public AssetSource {
  public:
-  std::optional<std::vector<std::uint8_t>> read(std::string_view) const override { return std::nullopt; }
+  std::optional<std::vector<std::uint8_t>> read(std::string_view) const override {
+    return std::nullopt;
+  }
   std::vector<std::string> keys() const override { return {}; }
 };
 
@@ -45,8 +47,9 @@ TEST(Version, ParsesSemanticVersions) {
   EXPECT_EQ(full->build, (std::vector<std::string>{"build", "5"}));
   EXPECT_EQ(version_text(*full), "10.0.3-rc.1+build.5");
   EXPECT_TRUE(parse_version("18446744073709551615.0.0"));
-  for (const char* bad : {"", "1", "1.7", "1.7.4.1", "01.7.4", "1.7.x", "1.7.4-", "1.7.4+",
-                          "1.7.4-01", "1.7.4-a..b", "18446744073709551616.0.0", " 1.7.4", "v1.7.4"}) {
+  for (const char* bad :
+       {"", "1", "1.7", "1.7.4.1", "01.7.4", "1.7.x", "1.7.4-", "1.7.4+", "1.7.4-01", "1.7.4-a..b",
+        "18446744073709551616.0.0", " 1.7.4", "v1.7.4"}) {
     EXPECT_FALSE(parse_version(bad)) << bad;
   }
   EXPECT_TRUE(parse_version("1.7.4+001"));  // build metadata may lead with zero

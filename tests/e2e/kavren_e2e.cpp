@@ -11,21 +11,20 @@
 //   __test.windowInfo(label)    {x, y, width, height, frame...} of a window
 // Everything test-only (no network, recording opener, its own profile folder)
 // lives here and never in the program.
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/linux/gtk_startup.h"
 
@@ -121,7 +120,8 @@ void reply_json(WebKitScriptMessageReply* reply, JSCValue* context_of, const std
 }
 
 std::optional<std::string> string_field(JSCValue* message, const char* name) {
-  if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name)) return std::nullopt;
+  if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name))
+    return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(message, name);
   gchar* chars = jsc_value_to_string(value);
   std::string text = chars ? chars : "";
@@ -138,8 +138,8 @@ struct EvalJob {
 void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<EvalJob*>(data);
   GError* failure = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &failure);
   if (!value) {
     webkit_script_message_reply_return_error_message(job->reply, error_text(failure).c_str());
   } else {
@@ -151,8 +151,8 @@ void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
   delete job;
 }
 
-gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                         gpointer) {
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer) {
   if (auto line = string_field(message, "log")) {
     std::fputs((*line + "\n").c_str(), stdout);
     std::fflush(stdout);
@@ -166,9 +166,10 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
       return TRUE;
     }
     const std::string code = string_field(message, "code").value_or("");
-    auto* job = new EvalJob{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(message))};
-    webkit_web_view_call_async_javascript_function(view, code.c_str(), -1, nullptr, nullptr, nullptr,
-                                                   nullptr, on_eval_done, job);
+    auto* job =
+        new EvalJob{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(message))};
+    webkit_web_view_call_async_javascript_function(view, code.c_str(), -1, nullptr, nullptr,
+                                                   nullptr, nullptr, on_eval_done, job);
     return TRUE;
   }
   if (string_field(message, "opened")) {
@@ -208,13 +209,15 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
               {"y", y},
               {"width", gdk_window_get_width(gdk_window)},
               {"height", gdk_window_get_height(gdk_window)},
-              {"frame", {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}}},
+              {"frame",
+               {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}}},
               {"visible", static_cast<bool>(gtk_widget_get_visible(window))}};
     }
     auto monitor = runner.app->primary_monitor();
     if (monitor && *monitor) {
       const auto& m = **monitor;
-      info["workArea"] = {{"x", m.work_x}, {"y", m.work_y}, {"width", m.work_width}, {"height", m.work_height}};
+      info["workArea"] = {
+          {"x", m.work_x}, {"y", m.work_y}, {"width", m.work_width}, {"height", m.work_height}};
       info["scale"] = m.scale;
     }
     reply_json(reply, message, info.dump());
@@ -226,8 +229,8 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
 
 void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
   GError* failure = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &failure);
   if (!value) finish("ERROR " + error_text(failure), 1);
   finish("RESULT " + json_of(value), 0);
 }
@@ -268,7 +271,8 @@ int main(int argc, char** argv) {
     runner.app = &app;
     // Nothing answers on the discard port: every web request fails at once,
     // so the start page stays where it is.
-    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+    WebKitNetworkProxySettings* proxy =
+        webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
     webkit_website_data_manager_set_network_proxy_settings(app.data_manager(),
                                                            WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
     webkit_network_proxy_settings_free(proxy);
@@ -276,7 +280,8 @@ int main(int argc, char** argv) {
   options.on_web_view = [](gtk::App&, std::string_view label, WebKitWebView* view) {
     if (label != "main") return;
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "kavren_test", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "kavren_test",
+                                                                           nullptr);
     g_signal_connect(content, "script-message-with-reply-received::kavren_test",
                      G_CALLBACK(on_test_message), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

@@ -1,13 +1,12 @@
 #include "platform/linux/gtk_app.h"
 
+#include <glib.h>
+#include <gtk/gtk.h>
 #include <sys/random.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <glib.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "platform/linux/gtk_app_impl.h"
 #include "shell/origins.h"

@@ -84,18 +84,18 @@ class App {
 
   // Window operations, addressed by label; a missing window is an error for
   // the waiting ones and ignored by the posted ones.
-  bool has_window(std::string_view label);                              // waits
-  Result<void> show(std::string_view label);                            // posted
-  Result<void> hide(std::string_view label);                            // posted
-  Result<void> minimise(std::string_view label);                        // posted
-  Result<void> unminimise(std::string_view label);                      // posted
-  Result<void> focus(std::string_view label);                           // posted
-  Result<void> set_position(std::string_view label, int x, int y);      // posted, physical
-  Result<void> set_size(std::string_view label, int width, int height); // posted, physical
-  Result<void> set_click_through(std::string_view label, bool through); // posted
-  Result<void> run_script(std::string_view label, std::string script);  // posted
-  Result<std::uint64_t> native_handle(std::string_view label);          // waits: the X window
-  Result<double> scale_factor(std::string_view label);                  // waits
+  bool has_window(std::string_view label);                               // waits
+  Result<void> show(std::string_view label);                             // posted
+  Result<void> hide(std::string_view label);                             // posted
+  Result<void> minimise(std::string_view label);                         // posted
+  Result<void> unminimise(std::string_view label);                       // posted
+  Result<void> focus(std::string_view label);                            // posted
+  Result<void> set_position(std::string_view label, int x, int y);       // posted, physical
+  Result<void> set_size(std::string_view label, int width, int height);  // posted, physical
+  Result<void> set_click_through(std::string_view label, bool through);  // posted
+  Result<void> run_script(std::string_view label, std::string script);   // posted
+  Result<std::uint64_t> native_handle(std::string_view label);           // waits: the X window
+  Result<double> scale_factor(std::string_view label);                   // waits
 
   // The monitor holding the screen point (0, 0); none when there is none.
   Result<std::optional<Monitor>> primary_monitor();  // waits

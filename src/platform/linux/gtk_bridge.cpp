@@ -1,9 +1,9 @@
 // The single entry point of bridge messages: key, shape, caller address and
 // access are checked here before any command runs.
-#include <memory>
-
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
+
+#include <memory>
 
 #include "main/call_json.h"
 #include "platform/linux/gtk_app_impl.h"
@@ -99,7 +99,8 @@ BridgeMessage read_message(JSCValue* value) {
 std::optional<Result<nlohmann::json>> framework_command(const App::Impl& app,
                                                         std::string_view command) {
   if (command == APP_NAME_COMMAND) return nlohmann::json(app.context.identity.product_name);
-  if (command == APP_VERSION_COMMAND) return nlohmann::json(version_text(app.context.identity.version));
+  if (command == APP_VERSION_COMMAND)
+    return nlohmann::json(version_text(app.context.identity.version));
   if (command == APP_IDENTIFIER_COMMAND) return nlohmann::json(app.context.config.identifier);
   return std::nullopt;
 }
@@ -119,7 +120,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // Judged by the page the window shows now, not the one that set up the call.
   const std::string address = caller_address(*record);
   const std::string& command = request->command;
-  if (auto allowed = check_access(app.context.access, command, record->label, record->label, address);
+  if (auto allowed =
+          check_access(app.context.access, command, record->label, record->label, address);
       !allowed) {
     guard->send(error(allowed.error()));
     return TRUE;
@@ -145,7 +147,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     }
     call.arguments = std::move(*arguments);
   }
-  call.responder = Responder([guard](Result<nlohmann::json> outcome) { guard->send(std::move(outcome)); });
+  call.responder =
+      Responder([guard](Result<nlohmann::json> outcome) { guard->send(std::move(outcome)); });
   app.options.handler(std::move(call));
   return TRUE;
 }

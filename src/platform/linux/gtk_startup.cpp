@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_startup.h"
 
+#include <gtk/gtk.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -7,8 +8,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include <gtk/gtk.h>
 
 #include "codec/asset_store.h"
 #include "main/commands.h"
@@ -63,7 +62,9 @@ AppContext make_context() {
 // The work of the computer-control commands comes from the platform layer of
 // those commands; until it is assembled here, each answers with this text.
 Work unassembled_work() {
-  const auto missing = [](const char* what) { return error(std::string(what) + " is not available in this build"); };
+  const auto missing = [](const char* what) {
+    return error(std::string(what) + " is not available in this build");
+  };
   Work work;
   work.perform_action = [=](Action) -> Result<void> { return missing("pc_act"); };
   work.capture_preview = [=]() -> Result<nlohmann::json> { return missing("pc_screenshot"); };
@@ -71,7 +72,9 @@ Work unassembled_work() {
   work.find_items = [=](std::string) -> Result<nlohmann::json> { return missing("pc_find"); };
   work.list_place = [=](std::string) -> Result<nlohmann::json> { return missing("pc_list"); };
   work.launch_program = [=](std::string) -> Result<void> { return missing("pc_launch"); };
-  work.paint_image = [=](std::string) -> Result<nlohmann::json> { return missing("pc_paint_image"); };
+  work.paint_image = [=](std::string) -> Result<nlohmann::json> {
+    return missing("pc_paint_image");
+  };
   work.open_path = [=](Host&, std::string, std::optional<std::string>) -> Result<void> {
     return missing("pc_open_path");
   };

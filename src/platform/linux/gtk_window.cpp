@@ -1,10 +1,10 @@
 // Windows with web views: building them and the operations on them.
-#include <algorithm>
-#include <cstdio>
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_app_impl.h"
@@ -90,7 +90,8 @@ void on_main_request(WebKitWebResource*, WebKitURIRequest* request, SoupMessage*
                      gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   // A redirect of the top-level document is a navigation of its own.
-  if (redirected && record->view) judge_top_level(*record, record->view, webkit_uri_request_get_uri(request));
+  if (redirected && record->view)
+    judge_top_level(*record, record->view, webkit_uri_request_get_uri(request));
 }
 
 // Navigation decisions come for sub-frames too, and WebKitGTK does not say
@@ -189,7 +190,8 @@ Result<void> App::build_window(const WindowSettings& s) {
   // frames, so "no shadow" needs nothing here.
   if (s.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window);
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+      gtk_widget_set_visual(window, visual);
     gtk_widget_set_app_paintable(window, TRUE);
     set_window_background(window, Rgba{0, 0, 0, 0});
   } else if (s.background) {
@@ -199,9 +201,9 @@ Result<void> App::build_window(const WindowSettings& s) {
   record->content = webkit_user_content_manager_new();
   install_bridge(*record);
   for (const auto& script : s.start_scripts) {
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(record->content, user_script);
     webkit_user_script_unref(user_script);
   }
@@ -287,9 +289,7 @@ bool App::has_window(std::string_view label) {
 }
 
 Result<void> App::show(std::string_view label) {
-  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
-    gtk_widget_show(r.window);
-  });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { gtk_widget_show(r.window); });
 }
 
 Result<void> App::hide(std::string_view label) {

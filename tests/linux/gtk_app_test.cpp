@@ -1,0 +1,198 @@
+// The framework against a real X server: the exit rule, the threading rule,
+// window operations and misuse. scripts/test provides the display.
+#include "platform/linux/gtk_app.h"
+
+#include <gdk/gdkx.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "codec/asset_store.h"
+
+namespace kavren::gtk {
+namespace {
+
+class NoOpener final : public Opener {
+ public:
+  Result<void> open(const std::string&) const override { return {}; }
+};
+
+class GtkAppTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    g_setenv("XDG_DATA_HOME", profile_, TRUE);
+    AppOptions options;
+    options.opener = &opener_;
+    app_ = std::make_unique<App>(generated_context(std::make_unique<BuiltInAssetSet>()),
+                                 std::move(options));
+  }
+  void TearDown() override {
+    app_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_, ignored);
+  }
+
+  static WindowSettings plain(const std::string& label, bool visible = true) {
+    WindowSettings s;
+    s.label = label;
+    s.page = "index.html";
+    s.title = label;
+    s.inner_size = LogicalSize{300, 200};
+    s.visible = visible;
+    return s;
+  }
+
+  GtkWidget* window_of(const std::string& label) {
+    WebKitWebView* view = app_->web_view(label);
+    return view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  }
+
+  // Runs the main loop until the check holds or two seconds pass.
+  template <class Check>
+  bool settle(Check check) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      if (check()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return check();
+  }
+
+  NoOpener opener_;
+  char profile_[64] = "/tmp/kavren-linux-test-XXXXXX";
+  std::unique_ptr<App> app_;
+
+ public:
+  GtkAppTest() { (void)mkdtemp(profile_); }
+};
+
+TEST_F(GtkAppTest, ProgramEndsWhenTheLastWindowGoesHiddenOnesCount) {
+  std::vector<std::string> order;
+  auto outcome = app_->run([&](App& app) -> Result<void> {
+    if (auto built = app.build_window(plain("shown")); !built) return built;
+    if (auto built = app.build_window(plain("hidden", false)); !built) return built;
+    g_timeout_add(
+        200,
+        +[](gpointer self) -> gboolean {
+          auto* t = static_cast<GtkAppTest*>(self);
+          gtk_widget_destroy(t->window_of("shown"));
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    g_timeout_add(
+        600,
+        +[](gpointer self) -> gboolean {
+          auto* t = static_cast<GtkAppTest*>(self);
+          // Still running with only the hidden window left.
+          EXPECT_TRUE(t->app_->has_window("hidden"));
+          gtk_widget_destroy(t->window_of("hidden"));
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    order.push_back("set up");
+    return {};
+  });
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(order, std::vector<std::string>{"set up"});
+  EXPECT_EQ(app_->web_view("shown"), nullptr);
+  EXPECT_EQ(app_->web_view("hidden"), nullptr);
+  // After the loop has ended nothing more can be posted.
+  EXPECT_FALSE(app_->post([] {}).ok());
+}
+
+TEST_F(GtkAppTest, SetupErrorEndsTheRunWithItsText) {
+  auto outcome = app_->run([](App&) -> Result<void> { return error("window refused"); });
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), "window refused");
+}
+
+TEST_F(GtkAppTest, MisuseGetsClearErrors) {
+  ASSERT_TRUE(app_->build_window(plain("one")).ok());
+  const auto again = app_->build_window(plain("one"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "a window with label `one` already exists");
+
+  Result<void> off_thread = error("not run");
+  std::thread([&] { off_thread = app_->build_window(plain("two")); }).join();
+  ASSERT_FALSE(off_thread.ok());
+  EXPECT_EQ(off_thread.error(), "windows are built on the main thread");
+
+  // Waiting queries on the main thread run at once.
+  EXPECT_TRUE(app_->has_window("one"));
+  EXPECT_FALSE(app_->has_window("nobody"));
+  EXPECT_EQ(app_->scale_factor("nobody").error(), "window `nobody` not found");
+  EXPECT_EQ(app_->native_handle("nobody").error(), "window `nobody` not found");
+  // Posted operations on a window that does not exist are dropped quietly.
+  EXPECT_TRUE(app_->show("nobody").ok());
+  EXPECT_TRUE(app_->set_position("nobody", 1, 2).ok());
+  EXPECT_TRUE(app_->run_script("nobody", "1").ok());
+  EXPECT_TRUE(settle([] { return true; }));
+}
+
+TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
+  ASSERT_TRUE(app_->build_window(plain("w")).ok());
+  GtkWidget* window = window_of("w");
+  ASSERT_TRUE(settle([&] { return gtk_widget_get_mapped(window); }));
+
+  // A worker posts and waits while the main thread keeps its loop turning.
+  std::atomic<bool> done{false};
+  Result<std::optional<Monitor>> monitor = error("not asked");
+  Result<std::uint64_t> handle = error("not asked");
+  Result<double> scale = error("not asked");
+  bool exists = false;
+  std::thread worker([&] {
+    monitor = app_->primary_monitor();
+    handle = app_->native_handle("w");
+    scale = app_->scale_factor("w");
+    exists = app_->has_window("w");
+    (void)app_->set_position("w", 40, 60);
+    (void)app_->set_size("w", 420, 260);
+    (void)app_->set_click_through("w", true);
+    done = true;
+  });
+  ASSERT_TRUE(settle([&] { return done.load(); }));
+  worker.join();
+  ASSERT_TRUE(monitor.ok() && monitor->has_value());
+  EXPECT_EQ((*monitor)->x, 0);
+  EXPECT_GT((*monitor)->width, 0);
+  EXPECT_LE((*monitor)->work_width, (*monitor)->width);
+  EXPECT_EQ((*monitor)->scale, 1.0);
+  ASSERT_TRUE(handle.ok());
+  EXPECT_EQ(*handle, gdk_x11_window_get_xid(gtk_widget_get_window(window)));
+  EXPECT_EQ(*scale, 1.0);
+  EXPECT_TRUE(exists);
+
+  EXPECT_TRUE(settle([&] {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+    return w == 420 && h == 260;
+  }));
+  EXPECT_TRUE(settle([&] {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
+    return frame.x == 40 && frame.y == 60;
+  }));
+
+  (void)app_->hide("w");
+  EXPECT_TRUE(settle([&] { return !gtk_widget_get_visible(window); }));
+  (void)app_->show("w");
+  EXPECT_TRUE(settle([&] { return gtk_widget_get_visible(window) != FALSE; }));
+  (void)app_->minimise("w");
+  EXPECT_TRUE(settle([&] {
+    return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }));
+  (void)app_->unminimise("w");
+  EXPECT_TRUE(settle([&] {
+    return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+  }));
+}
+
+}  // namespace
+}  // namespace kavren::gtk
