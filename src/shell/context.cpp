@@ -80,10 +80,10 @@ Result<Version> parse_version(std::string_view text) {
 }
 
 std::string version_text(const Version& v) {
-  std::string text =
-      std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-  for (std::size_t i = 0; i < v.pre.size(); ++i) text += (i ? "." : "-") + v.pre[i];
-  for (std::size_t i = 0; i < v.build.size(); ++i) text += (i ? "." : "+") + v.build[i];
+  std::string text = std::to_string(v.major);
+  text.append(".").append(std::to_string(v.minor)).append(".").append(std::to_string(v.patch));
+  for (std::size_t i = 0; i < v.pre.size(); ++i) text.append(i ? "." : "-").append(v.pre[i]);
+  for (std::size_t i = 0; i < v.build.size(); ++i) text.append(i ? "." : "+").append(v.build[i]);
   return text;
 }
 

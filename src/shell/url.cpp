@@ -102,7 +102,7 @@ std::optional<Url> parse_url(std::string_view text) {
     for (char& c : url.path) {
       if (c == '\\') c = '/';
     }
-    if (url.path.empty()) url.path = "/";
+    if (url.path.empty()) url.path.push_back('/');
   }
 
   url.text = url.scheme + ":";

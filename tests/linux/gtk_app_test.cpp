@@ -2,7 +2,6 @@
 // window operations and misuse. scripts/test provides the display.
 #include "platform/linux/gtk_app.h"
 
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +12,9 @@
 #include <thread>
 
 #include "codec/asset_store.h"
+
+// Last: X11 defines None, which GoogleTest uses as a name.
+#include <gdk/gdkx.h>
 
 namespace kavren::gtk {
 namespace {
