@@ -56,6 +56,17 @@ expect(huge === "resolved", "huge JSON: " + huge);
 const hugeBytes = await failure(invoke("pc_say", new Uint8Array(8 * 1024 * 1024)));
 expect(hugeBytes.includes("bytes payload"), "huge bytes: " + hugeBytes.slice(0, 200));
 
+// A flood of hostile calls at once: every one is answered.
+const flood = await Promise.all(Array.from({ length: 3000 }, (_, i) => {
+  switch (i % 3) {
+    case 0: return failure(invoke("no_such_command_" + i, { i }));
+    case 1: return post({ key: "x".repeat(i % 40), command: "pc_act", args: "{" }).then(errorOf);
+    default: return post([i, { nested: [i] }]).then(errorOf);
+  }
+}));
+expect(flood.every((text, i) => i % 3 === 0 ? text === "Command no_such_command_" + i + " not allowed by ACL"
+                                            : text === KEY_REFUSAL), "flood answers");
+
 // Still answering.
 expect(await invoke("app:name") === "Kavren AI", "main loop answers after all that");
 return { tooDeep, fromFrame };

@@ -104,7 +104,9 @@ std::string json_of(JSCValue* value) {
   gchar* json = jsc_value_to_json(value, 0);
   std::string text = json ? json : "null";
   g_free(json);
-  return text;
+  // Objects in ascending key order, as every JSON of the program.
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  return parsed.is_discarded() ? text : parsed.dump();
 }
 
 std::string error_text(GError* failure) {
