@@ -26,7 +26,8 @@ namespace {
 
 using kavren::RgbaFrame;
 
-void fill(RgbaFrame& f, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void fill(RgbaFrame& f, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g,
+          std::uint8_t b) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min<int>(x1, static_cast<int>(f.width));
@@ -59,7 +60,9 @@ RgbaFrame screen_content(std::uint32_t w, std::uint32_t h) {
   const int W = static_cast<int>(w), H = static_cast<int>(h);
   const int bar = H / 22;
   fill(f, 0, H - bar, W, H, 32, 32, 36);
-  for (int i = 0; i < 12; ++i) fill(f, 8 + i * bar * 3 / 2, H - bar + 6, 8 + i * bar * 3 / 2 + bar - 12, H - 6, 90 + i * 10, 140, 200 - i * 8);
+  for (int i = 0; i < 12; ++i)
+    fill(f, 8 + i * bar * 3 / 2, H - bar + 6, 8 + i * bar * 3 / 2 + bar - 12, H - 6, 90 + i * 10,
+         140, 200 - i * 8);
   std::mt19937 random(42);
   auto text_panel = [&](int x0, int y0, int x1, int y1) {
     fill(f, x0, y0, x1, y1, 250, 250, 250);
@@ -68,20 +71,24 @@ RgbaFrame screen_content(std::uint32_t w, std::uint32_t h) {
     const int glyph = line * 6 / 10;
     for (int y = y0 + bar + line; y + line < y1; y += line * 3 / 2) {
       int x = x0 + 16;
-      const int end = x1 - 16 - static_cast<int>(random() % static_cast<unsigned>((x1 - x0) / 3 + 1));
+      const int end =
+          x1 - 16 - static_cast<int>(random() % static_cast<unsigned>((x1 - x0) / 3 + 1));
       while (x + glyph < end) {
         if (random() % 7 == 0) {
           x += glyph;  // a space
           continue;
         }
-        const int gw = glyph / 2 + static_cast<int>(random() % static_cast<unsigned>(glyph / 2 + 1));
+        const int gw =
+            glyph / 2 + static_cast<int>(random() % static_cast<unsigned>(glyph / 2 + 1));
         // A glyph: a few strokes of anti-aliased dark grey.
         for (int s = 0; s < 3; ++s) {
           const int sx = x + static_cast<int>(random() % static_cast<unsigned>(gw));
           const int sy = y + static_cast<int>(random() % static_cast<unsigned>(glyph));
           const std::uint8_t ink = static_cast<std::uint8_t>(30 + random() % 120);
-          if (s == 0) fill(f, sx, y, sx + 2, y + glyph, ink, ink, ink + 10);
-          else fill(f, x, sy, x + gw, sy + 2, ink, ink, ink + 10);
+          if (s == 0)
+            fill(f, sx, y, sx + 2, y + glyph, ink, ink, ink + 10);
+          else
+            fill(f, x, sy, x + gw, sy + 2, ink, ink, ink + 10);
         }
         x += gw + 2;
       }
@@ -99,9 +106,12 @@ RgbaFrame screen_content(std::uint32_t w, std::uint32_t h) {
       const float hill = 0.5f + 0.5f * std::sin(u * 9.0f + std::cos(v * 7.0f) * 2.0f);
       const int grain = static_cast<int>(random() % 17) - 8;
       std::uint8_t* p = &f.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = static_cast<std::uint8_t>(std::clamp(sky * (120 + 100 * v) + (1 - sky) * (60 + 90 * hill) + grain, 0.0f, 255.0f));
-      p[1] = static_cast<std::uint8_t>(std::clamp(sky * (160 + 70 * v) + (1 - sky) * (110 + 100 * hill) + grain, 0.0f, 255.0f));
-      p[2] = static_cast<std::uint8_t>(std::clamp(sky * 235 + (1 - sky) * (40 + 50 * hill) + grain, 0.0f, 255.0f));
+      p[0] = static_cast<std::uint8_t>(
+          std::clamp(sky * (120 + 100 * v) + (1 - sky) * (60 + 90 * hill) + grain, 0.0f, 255.0f));
+      p[1] = static_cast<std::uint8_t>(
+          std::clamp(sky * (160 + 70 * v) + (1 - sky) * (110 + 100 * hill) + grain, 0.0f, 255.0f));
+      p[2] = static_cast<std::uint8_t>(
+          std::clamp(sky * 235 + (1 - sky) * (40 + 50 * hill) + grain, 0.0f, 255.0f));
       p[3] = 255;
     }
   }
@@ -123,7 +133,8 @@ void label(benchmark::State& state) {
 // capture hands over, Lanczos to the preview, RGB, signature, JPEG, Base64.
 void BM_Preview(benchmark::State& state) {
   kavren::fake::FakeScreen screen;
-  screen.frames[1] = frame_of(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  screen.frames[1] = frame_of(static_cast<std::uint32_t>(state.range(0)),
+                              static_cast<std::uint32_t>(state.range(1)));
   kavren::CodecImageEncoder encoder;
   for (auto _ : state) {
     auto shot = kavren::capture_preview(screen, encoder);
@@ -133,7 +144,8 @@ void BM_Preview(benchmark::State& state) {
 }
 
 void BM_PreviewResample(benchmark::State& state) {
-  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)),
+                                    static_cast<std::uint32_t>(state.range(1)));
   const kavren::PreviewSize size = kavren::fit_preview(frame.width, frame.height, true);
   for (auto _ : state) {
     auto preview = kavren::resample_channels(frame.view(), size.width, size.height,
@@ -144,7 +156,8 @@ void BM_PreviewResample(benchmark::State& state) {
 }
 
 void BM_PreviewJpeg(benchmark::State& state) {
-  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)),
+                                    static_cast<std::uint32_t>(state.range(1)));
   const kavren::PreviewSize size = kavren::fit_preview(frame.width, frame.height, true);
   const kavren::Image preview = kavren::resample_channels(frame.view(), size.width, size.height,
                                                           kavren::ResampleFilter::lanczos3, 3);
@@ -159,7 +172,8 @@ void BM_PreviewJpeg(benchmark::State& state) {
 }
 
 void BM_FullPng(benchmark::State& state) {
-  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)),
+                                    static_cast<std::uint32_t>(state.range(1)));
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto png = kavren::encode_png(frame.view());
@@ -183,8 +197,10 @@ BENCHMARK(BM_FullPng)->Apply(sizes);
 int write_frames(const std::string& dir) {
   for (auto [w, h] : {std::pair{1920u, 1080u}, std::pair{2560u, 1440u}, std::pair{3840u, 2160u}}) {
     const RgbaFrame& frame = frame_of(w, h);
-    std::ofstream out(dir + "/" + std::to_string(w) + "x" + std::to_string(h) + ".rgba", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(frame.pixels.data()), static_cast<std::streamsize>(frame.pixels.size()));
+    std::ofstream out(dir + "/" + std::to_string(w) + "x" + std::to_string(h) + ".rgba",
+                      std::ios::binary);
+    out.write(reinterpret_cast<const char*>(frame.pixels.data()),
+              static_cast<std::streamsize>(frame.pixels.size()));
     if (!out) return 1;
   }
   return 0;

@@ -1,11 +1,11 @@
 #include "codec/jpeg_encode.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace kavren {
 
@@ -28,8 +28,7 @@ void on_message(j_common_ptr) {}
 // Only trivially destructible state lives in this frame, since libjpeg's
 // errors leave it with longjmp. Returns false with the library's text.
 bool compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int quality,
-              unsigned char** out, unsigned long* out_size, ErrorManager* errors,
-              JSAMPROW* rows) {
+              unsigned char** out, unsigned long* out_size, ErrorManager* errors, JSAMPROW* rows) {
   jpeg_compress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors->base);
   errors->base.error_exit = on_error;
@@ -65,7 +64,8 @@ bool compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t hei
     rows[y] = const_cast<JSAMPROW>(pixels + static_cast<std::size_t>(y) * width * 3);
   }
   while (cinfo.next_scanline < cinfo.image_height) {
-    jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline, cinfo.image_height - cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
+                         cinfo.image_height - cinfo.next_scanline);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
@@ -83,17 +83,28 @@ std::vector<std::uint8_t> frame_header_first(const unsigned char* data, std::siz
     const std::size_t length = (std::size_t{data[pos + 2]} << 8) | data[pos + 3];
     const std::pair<std::size_t, std::size_t> segment{pos, 2 + length};
     switch (data[pos + 1]) {
-      case 0xE0: app.push_back(segment); break;
-      case 0xC0: frame.push_back(segment); break;
-      case 0xDB: quant.push_back(segment); break;
-      case 0xC4: huff.push_back(segment); break;
-      default: other.push_back(segment); break;
+      case 0xE0:
+        app.push_back(segment);
+        break;
+      case 0xC0:
+        frame.push_back(segment);
+        break;
+      case 0xDB:
+        quant.push_back(segment);
+        break;
+      case 0xC4:
+        huff.push_back(segment);
+        break;
+      default:
+        other.push_back(segment);
+        break;
     }
     pos += 2 + length;
   }
   out.insert(out.end(), data, data + 2);
   for (const auto* group : {&app, &other, &frame, &quant, &huff}) {
-    for (const auto& [start, length] : *group) out.insert(out.end(), data + start, data + start + length);
+    for (const auto& [start, length] : *group)
+      out.insert(out.end(), data + start, data + start + length);
   }
   out.insert(out.end(), data + pos, data + size);
   return out;
@@ -110,8 +121,8 @@ Result<std::vector<std::uint8_t>> encode_jpeg(ImageView rgb, int quality) {
   unsigned long size = 0;
   ErrorManager errors{};
   std::vector<JSAMPROW> rows(rgb.height);
-  const bool ok = compress(rgb.pixels, rgb.width, rgb.height, quality, &buffer, &size, &errors,
-                           rows.data());
+  const bool ok =
+      compress(rgb.pixels, rgb.width, rgb.height, quality, &buffer, &size, &errors, rows.data());
   if (!ok) {
     std::free(buffer);
     return error(errors.text);

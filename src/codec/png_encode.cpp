@@ -1,11 +1,11 @@
 #include "codec/png_encode.h"
 
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <png.h>
 
 namespace kavren {
 
@@ -79,7 +79,8 @@ Result<std::vector<std::uint8_t>> encode_png(ImageView picture) {
     return error("PNG encoding needs a grey, RGB or RGBA picture");
   }
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(picture.width) * picture.height * picture.channels / 4 + 1024);
+  bytes.reserve(static_cast<std::size_t>(picture.width) * picture.height * picture.channels / 4 +
+                1024);
   Sink sink{&bytes, {}};
   std::vector<png_bytep> rows(picture.height);
   if (!write_png(picture.pixels, picture.width, picture.height, picture.channels, &sink,

@@ -75,9 +75,9 @@ Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t hei
   for (std::uint32_t start = 0; start < height; start += block) {
     const std::uint32_t end = std::min(height, start + block);
     std::uint8_t* block_out = target.pixels.data() + start * out_stride;
-    if (source.channels == 4 && resample_rgba_block(source.pixels, row_length, rows, columns, start,
-                                                    end, width, keep, floats.data(), block_out,
-                                                    out_stride)) {
+    if (source.channels == 4 &&
+        resample_rgba_block(source.pixels, row_length, rows, columns, start, end, width, keep,
+                            floats.data(), block_out, out_stride)) {
       continue;
     }
     vertical_pass(source.pixels, row_length, rows, start, end, floats.data(), stride);
@@ -87,8 +87,7 @@ Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t hei
   return target;
 }
 
-Image resample(ImageView source, std::uint32_t width, std::uint32_t height,
-               ResampleFilter filter) {
+Image resample(ImageView source, std::uint32_t width, std::uint32_t height, ResampleFilter filter) {
   return resample_channels(source, width, height, filter, source.channels);
 }
 

@@ -43,8 +43,7 @@ enum class ResampleFilter { lanczos3, triangle };
 // Resizes to exactly width x height: vertical pass into 32-bit floats, then
 // horizontal, normalised weights, results limited to 0..255 and rounded
 // halves away from zero. Same size: an exact copy. No source pixels: zeros.
-Image resample(ImageView source, std::uint32_t width, std::uint32_t height,
-               ResampleFilter filter);
+Image resample(ImageView source, std::uint32_t width, std::uint32_t height, ResampleFilter filter);
 
 // As resample, but only the first `keep` channels of the source are
 // resampled and written (an RGBA source with keep 3 gives RGB): the alpha

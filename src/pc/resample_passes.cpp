@@ -1,6 +1,7 @@
 #include "pc/resample_passes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -78,7 +79,8 @@ inline void put_pixel(std::uint32_t bytes, std::uint8_t* out, std::uint32_t keep
 inline void store_pixel(__m128 sum, std::uint8_t* out, std::uint32_t keep, bool wide) {
   sum = _mm_min_ps(_mm_max_ps(sum, _mm_setzero_ps()), _mm_set1_ps(255.0f));
   const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(sum));
-  const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(sum, whole), _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f));
+  const __m128 up =
+      _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(sum, whole), _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f));
   const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(whole, up));
   const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(ints, ints), ints);
   put_pixel(static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed)), out, keep, wide);
@@ -92,7 +94,8 @@ void vertical_sse2(const std::uint8_t* source, std::size_t row_length, const Tap
   const __m128i zero = _mm_setzero_si128();
   std::size_t j = 0;
   for (; j + 16 <= row_length; j += 16) {
-    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(),
+           a3 = _mm_setzero_ps();
     const std::uint8_t* p = base + j;
     for (std::uint32_t k = 0; k < count; ++k, p += row_length) {
       const __m128 wk = _mm_set1_ps(w[k]);
@@ -124,7 +127,8 @@ void horizontal_sse2(const float* rows, std::size_t stride, std::uint32_t row_co
     for (std::uint32_t o = 0; o < width; ++o) {
       const float* w = &columns.weights[o * columns.stride];
       const float* p = r0 + static_cast<std::size_t>(columns.first[o]) * channels;
-      __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+      __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(),
+             s3 = _mm_setzero_ps();
       for (std::uint32_t k = 0; k < columns.count[o]; ++k, p += channels) {
         const __m128 wk = _mm_set1_ps(w[k]);
         s0 = _mm_add_ps(s0, _mm_mul_ps(wk, _mm_loadu_ps(p)));
@@ -149,7 +153,8 @@ void horizontal_sse2(const float* rows, std::size_t stride, std::uint32_t row_co
       for (std::uint32_t k = 0; k < columns.count[o]; ++k, p += channels) {
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p)));
       }
-      store_pixel(sum, out + r * out_stride + static_cast<std::size_t>(o) * keep, keep, o + 1 < width);
+      store_pixel(sum, out + r * out_stride + static_cast<std::size_t>(o) * keep, keep,
+                  o + 1 < width);
     }
   }
 }
@@ -170,7 +175,8 @@ __attribute__((target("avx2"))) void vertical_avx2(const std::uint8_t* source,
     for (std::uint32_t k = 0; k < count; ++k, p += row_length) {
       const __m256 wk = _mm256_set1_ps(w[k]);
 #define KAVREN_SAMPLES(at) \
-  _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + (at)))))
+  _mm256_cvtepi32_ps(      \
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + (at)))))
       a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, KAVREN_SAMPLES(0)));
       a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, KAVREN_SAMPLES(8)));
       a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, KAVREN_SAMPLES(16)));
@@ -202,9 +208,12 @@ __attribute__((target("avx2"))) std::uint32_t horizontal_avx2(
       for (std::uint32_t k = 0; k < columns.count[o]; ++k, p += channels) {
         const __m256 wk = _mm256_set1_ps(w[k]);
         s0 = _mm256_add_ps(s0, _mm256_mul_ps(wk, _mm256_loadu2_m128(p + stride, p)));
-        s1 = _mm256_add_ps(s1, _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 3 * stride, p + 2 * stride)));
-        s2 = _mm256_add_ps(s2, _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 5 * stride, p + 4 * stride)));
-        s3 = _mm256_add_ps(s3, _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 7 * stride, p + 6 * stride)));
+        s1 = _mm256_add_ps(s1,
+                           _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 3 * stride, p + 2 * stride)));
+        s2 = _mm256_add_ps(s2,
+                           _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 5 * stride, p + 4 * stride)));
+        s3 = _mm256_add_ps(s3,
+                           _mm256_mul_ps(wk, _mm256_loadu2_m128(p + 7 * stride, p + 6 * stride)));
       }
       std::uint8_t* q = o0 + static_cast<std::size_t>(o) * keep;
       const bool wide = o + 1 < width;
@@ -215,12 +224,15 @@ __attribute__((target("avx2"))) std::uint32_t horizontal_avx2(
         // As store_pixel, two pixels at a time.
         const __m256 sum = _mm256_min_ps(_mm256_max_ps(sums[i], low), high);
         const __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(sum));
-        const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(sum, whole), half, _CMP_GE_OQ), one);
+        const __m256 up =
+            _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(sum, whole), half, _CMP_GE_OQ), one);
         const __m256i ints = _mm256_cvttps_epi32(_mm256_add_ps(whole, up));
         const __m256i words = _mm256_packs_epi32(ints, ints);
         const __m256i packed = _mm256_packus_epi16(words, words);
-        put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)), q + (2 * i) * out_stride, keep, wide);
-        put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)), q + (2 * i + 1) * out_stride, keep, wide);
+        put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)),
+                  q + (2 * i) * out_stride, keep, wide);
+        put_pixel(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)),
+                  q + (2 * i + 1) * out_stride, keep, wide);
       }
     }
   }
@@ -244,7 +256,8 @@ __attribute__((target("avx2"))) void vertical_pair_avx2(const std::uint8_t* sour
     __m256 a[4], b[4];
     for (int i = 0; i < 4; ++i) a[i] = b[i] = _mm256_setzero_ps();
 #define KAVREN_SAMPLES(p, at) \
-  _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((p) + (at)))))
+  _mm256_cvtepi32_ps(         \
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>((p) + (at)))))
     const std::uint8_t* p = base_a + j;
     for (std::uint32_t k = 0; k < count_a; ++k, p += row_length) {
       const __m256 wk = _mm256_set1_ps(wa[k]);
@@ -272,9 +285,11 @@ __attribute__((target("avx2"))) void vertical_pair_avx2(const std::uint8_t* sour
   for (; j < row_length; ++j) {
     float sum_a = 0.0f, sum_b = 0.0f;
     const std::uint8_t* p = base_a + j;
-    for (std::uint32_t k = 0; k < count_a; ++k, p += row_length) sum_a += wa[k] * static_cast<float>(*p);
+    for (std::uint32_t k = 0; k < count_a; ++k, p += row_length)
+      sum_a += wa[k] * static_cast<float>(*p);
     p = base_b + j;
-    for (std::uint32_t k = 0; k < count_b; ++k, p += row_length) sum_b += wb[k] * static_cast<float>(*p);
+    for (std::uint32_t k = 0; k < count_b; ++k, p += row_length)
+      sum_b += wb[k] * static_cast<float>(*p);
     pair[(j / 4) * 8 + j % 4] = sum_a;
     pair[(j / 4) * 8 + 4 + j % 4] = sum_b;
   }
@@ -283,10 +298,12 @@ __attribute__((target("avx2"))) void vertical_pair_avx2(const std::uint8_t* sour
 __attribute__((target("avx2"))) inline void store_pair_avx2(__m256 sums, std::uint8_t* first,
                                                             std::uint8_t* second,
                                                             std::uint32_t keep, bool wide) {
-  const __m256 sum = _mm256_min_ps(_mm256_max_ps(sums, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  const __m256 sum =
+      _mm256_min_ps(_mm256_max_ps(sums, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
   const __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(sum));
-  const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(sum, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ),
-                                  _mm256_set1_ps(1.0f));
+  const __m256 up =
+      _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(sum, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ),
+                    _mm256_set1_ps(1.0f));
   const __m256i ints = _mm256_cvttps_epi32(_mm256_add_ps(whole, up));
   const __m256i words = _mm256_packs_epi32(ints, ints);
   const __m256i packed = _mm256_packus_epi16(words, words);
@@ -309,7 +326,8 @@ __attribute__((target("avx2"))) void rgba_block_avx2(const std::uint8_t* source,
   for (std::uint32_t i = 0; i < pair_count; ++i) {
     const std::uint32_t o = begin + 2 * i;
     // An odd last row is paired with itself; its twin is not written out.
-    vertical_pair_avx2(source, row_length, rows, o, std::min(o + 1, end - 1), pairs + i * pair_stride);
+    vertical_pair_avx2(source, row_length, rows, o, std::min(o + 1, end - 1),
+                       pairs + i * pair_stride);
   }
   std::uint32_t i = 0;
   for (; i + 4 <= pair_count; i += 4) {
@@ -354,14 +372,29 @@ __attribute__((target("avx2"))) void rgba_block_avx2(const std::uint8_t* source,
   }
 }
 
-bool has_avx2() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
 #endif
 
+std::atomic<ResampleInstructions> instruction_limit{ResampleInstructions::best};
+
+bool use_avx2() {
+#if KAVREN_X86
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available &&
+         instruction_limit.load(std::memory_order_relaxed) == ResampleInstructions::best;
+#else
+  return false;
+#endif
+}
+
+bool use_sse2() {
+  return instruction_limit.load(std::memory_order_relaxed) != ResampleInstructions::plain;
+}
+
 }  // namespace
+
+void limit_resample_instructions(ResampleInstructions limit) {
+  instruction_limit.store(limit, std::memory_order_relaxed);
+}
 
 Taps make_taps(std::uint32_t n, std::uint32_t m, ResampleFilter filter) {
   const float support = filter == ResampleFilter::lanczos3 ? 3.0f : 1.0f;
@@ -376,10 +409,11 @@ Taps make_taps(std::uint32_t n, std::uint32_t m, ResampleFilter filter) {
   taps.weights.assign(static_cast<std::size_t>(m) * taps.stride, 0.0f);
   for (std::uint32_t o = 0; o < m; ++o) {
     const float centre = (static_cast<float>(o) + 0.5f) * ratio;
-    const auto left = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(centre - reach)),
-                                               0, static_cast<std::int64_t>(n) - 1);
-    const auto right = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(centre + reach)),
-                                                left + 1, static_cast<std::int64_t>(n));
+    const auto left = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(std::floor(centre - reach)), 0, static_cast<std::int64_t>(n) - 1);
+    const auto right =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(centre + reach)), left + 1,
+                                 static_cast<std::int64_t>(n));
     const float shifted = centre - 0.5f;
     float* w = &taps.weights[o * taps.stride];
     float sum = 0.0f;
@@ -400,24 +434,27 @@ void vertical_pass(const std::uint8_t* source, std::size_t row_length, const Tap
   for (std::uint32_t o = begin; o < end; ++o) {
     float* target = out + static_cast<std::size_t>(o - begin) * out_stride;
 #if KAVREN_X86
-    if (has_avx2()) {
+    if (use_avx2()) {
       vertical_avx2(source, row_length, rows, o, target);
-    } else {
-      vertical_sse2(source, row_length, rows, o, target);
+      continue;
     }
-#else
-    vertical_plain(source, row_length, rows, o, 0, target);
+    if (use_sse2()) {
+      vertical_sse2(source, row_length, rows, o, target);
+      continue;
+    }
 #endif
+    vertical_plain(source, row_length, rows, o, 0, target);
   }
 }
 
 bool resample_rgba_block(const std::uint8_t* source, std::size_t row_length, const Taps& rows,
                          const Taps& columns, std::uint32_t begin, std::uint32_t end,
-                         std::uint32_t width, std::uint32_t keep, float* scratch,
-                         std::uint8_t* out, std::size_t out_stride) {
+                         std::uint32_t width, std::uint32_t keep, float* scratch, std::uint8_t* out,
+                         std::size_t out_stride) {
 #if KAVREN_X86
-  if (!has_avx2()) return false;
-  rgba_block_avx2(source, row_length, rows, columns, begin, end, width, keep, scratch, out, out_stride);
+  if (!use_avx2()) return false;
+  rgba_block_avx2(source, row_length, rows, columns, begin, end, width, keep, scratch, out,
+                  out_stride);
   return true;
 #else
   (void)source, (void)row_length, (void)rows, (void)columns, (void)begin, (void)end;
@@ -430,9 +467,11 @@ void horizontal_pass(const float* rows, std::size_t stride, std::uint32_t row_co
                      std::uint32_t channels, const Taps& columns, std::uint32_t width,
                      std::uint32_t keep, std::uint8_t* out, std::size_t out_stride) {
 #if KAVREN_X86
-  if (channels >= 3) {
+  if (channels >= 3 && use_sse2()) {
     std::uint32_t done = 0;
-    if (has_avx2()) done = horizontal_avx2(rows, stride, row_count, channels, columns, width, keep, out, out_stride);
+    if (use_avx2())
+      done =
+          horizontal_avx2(rows, stride, row_count, channels, columns, width, keep, out, out_stride);
     horizontal_sse2(rows + done * stride, stride, row_count - done, channels, columns, width, keep,
                     out + done * out_stride, out_stride);
     return;

@@ -11,6 +11,11 @@
 
 namespace kavren {
 
+// The widest instructions the passes may use; every choice gives the same
+// bytes. `best` takes AVX2 where the processor has it; tests pin the others.
+enum class ResampleInstructions { best, sse2, plain };
+void limit_resample_instructions(ResampleInstructions limit);
+
 // The normalised weights of one pass, computed once per target index:
 // target o reads source samples first[o] .. first[o] + count[o] - 1 with
 // the weights at weights[o * stride].
@@ -41,7 +46,7 @@ void horizontal_pass(const float* rows, std::size_t stride, std::uint32_t row_co
 // at target row `begin`.
 bool resample_rgba_block(const std::uint8_t* source, std::size_t row_length, const Taps& rows,
                          const Taps& columns, std::uint32_t begin, std::uint32_t end,
-                         std::uint32_t width, std::uint32_t keep, float* scratch,
-                         std::uint8_t* out, std::size_t out_stride);
+                         std::uint32_t width, std::uint32_t keep, float* scratch, std::uint8_t* out,
+                         std::size_t out_stride);
 
 }  // namespace kavren

@@ -62,9 +62,7 @@ std::optional<std::uint32_t> parse_build_number(std::u16string_view registry_tex
   return static_cast<std::uint32_t>(value);
 }
 
-bool alpha_stays(std::optional<std::uint32_t> build) {
-  return build && *build >= ALPHA_FIX_BUILD;
-}
+bool alpha_stays(std::optional<std::uint32_t> build) { return build && *build >= ALPHA_FIX_BUILD; }
 
 void bgra_to_rgba(std::span<std::uint8_t> pixels, bool keep_alpha) {
   std::uint8_t* p = pixels.data();

@@ -26,7 +26,6 @@ Result<nlohmann::json> capture_preview(const Screen& screen, const ImageEncoder&
 // pictures/Screenshots ("saved" is "" on any failure of that) and returns a
 // preview at most 1600 wide as base64 JPEG.
 Result<nlohmann::json> capture_full(const Screen& screen, const ImageEncoder& encoder,
-                                    const Environment& env, const Files& files,
-                                    const Clock& clock);
+                                    const Environment& env, const Files& files, const Clock& clock);
 
 }  // namespace kavren

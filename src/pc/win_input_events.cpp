@@ -39,7 +39,8 @@ Result<void> append_layout_key(WinInputBatch& batch, std::uint32_t vk, bool char
   std::uint32_t flags = 0;
   if (is_extended_key_code(vk)) flags |= KEYEVENTF_EXTENDEDKEY;
   if (character) flags |= KEYEVENTF_SCANCODE;
-  WinInputEvent down = key_event(static_cast<std::uint16_t>(vk), static_cast<std::uint16_t>(scan), flags);
+  WinInputEvent down =
+      key_event(static_cast<std::uint16_t>(vk), static_cast<std::uint16_t>(scan), flags);
   WinInputEvent up = down;
   up.flags |= KEYEVENTF_KEYUP;
   append_directed(batch, down, up, direction);
@@ -133,8 +134,8 @@ Result<WinInputBatch> win_text_events(std::string_view text, const WinKeyboardLa
     const char32_t value = ch.value_or(U'\uFFFD');
     if (value == 0) return invalid_input(TEXT_HAS_NUL);
     if (value == U'\t' || value == U'\n') {
-      Result<void> added = append_layout_key(batch, value == U'\t' ? 0x09 : 0x0D, false,
-                                             Direction::click, layout);
+      Result<void> added =
+          append_layout_key(batch, value == U'\t' ? 0x09 : 0x0D, false, Direction::click, layout);
       if (!added) return error(added.error());
     }
     append_unicode_events(batch, value);

@@ -73,8 +73,7 @@ struct WinKeyboardLayout {
 
 // The events of one send_key; a character key the layout lacks (and U+0000
 // or one above U+FFFF) becomes Unicode events, always down and up.
-Result<WinInputBatch> win_key_events(Key key, Direction direction,
-                                     const WinKeyboardLayout& layout);
+Result<WinInputBatch> win_key_events(Key key, Direction direction, const WinKeyboardLayout& layout);
 // The events of a whole type_text, to be injected in one call; the null
 // character error when the text holds U+0000. UTF-8 text.
 Result<WinInputBatch> win_text_events(std::string_view text, const WinKeyboardLayout& layout);

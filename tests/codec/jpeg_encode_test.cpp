@@ -1,12 +1,11 @@
 #include "codec/jpeg_encode.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace kavren {
 namespace {
@@ -37,7 +36,8 @@ std::size_t scan_start(const std::vector<std::uint8_t>& file) {
 
 Image test_picture(std::uint32_t w, std::uint32_t h) {
   Image image{w, h, 3, std::vector<std::uint8_t>(std::size_t{w} * h * 3)};
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 31 / 7);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 31 / 7);
   return image;
 }
 
@@ -54,10 +54,12 @@ TEST(JpegEncode, SegmentsTablesAndParameters) {
   const std::vector<Segment> segments = header_segments(*file);
   std::vector<std::uint8_t> markers;
   for (const Segment& s : segments) markers.push_back(s.marker);
-  ASSERT_EQ(markers, (std::vector<std::uint8_t>{0xE0, 0xC0, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
+  ASSERT_EQ(markers,
+            (std::vector<std::uint8_t>{0xE0, 0xC0, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
 
   // JFIF 1.02, unit 0, density 1 x 1, no thumbnail.
-  EXPECT_EQ(segments[0].body, (std::vector<std::uint8_t>{'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(segments[0].body,
+            (std::vector<std::uint8_t>{'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, 0, 0}));
   // Baseline, 8 bits, 21 x 37, three components 1/2/3 at 1x1 with tables 0/1/1.
   EXPECT_EQ(segments[1].body,
             (std::vector<std::uint8_t>{8, 0, 21, 0, 37, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1}));
@@ -123,7 +125,8 @@ bool decode(const std::vector<std::uint8_t>& file, Image* out, JSAMPROW* rows) {
     return false;
   }
   while (cinfo.output_scanline < cinfo.output_height) {
-    jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline,
+                        cinfo.output_height - cinfo.output_scanline);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

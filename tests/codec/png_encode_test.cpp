@@ -1,10 +1,9 @@
 #include "codec/png_encode.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <random>
-
-#include <png.h>
 
 namespace kavren {
 namespace {

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <random>
 
+#include "pc/resample_passes.h"
+
 namespace kavren {
 namespace {
 
@@ -120,19 +122,25 @@ Image random_image(std::mt19937& random, std::uint32_t w, std::uint32_t h, std::
 }
 
 TEST(Resample, MatchesThePlainFormulaOnRandomImages) {
-  std::mt19937 random(2024);
-  for (int round = 0; round < 200; ++round) {
-    const std::uint32_t channels = std::vector<std::uint32_t>{1, 3, 4}[random() % 3];
-    const std::uint32_t w = 1 + random() % 40, h = 1 + random() % 40;
-    const std::uint32_t mw = 1 + random() % 40, mh = 1 + random() % 40;
-    const bool lanczos = random() % 2 == 0;
-    if (mw == w && mh == h) continue;
-    const Image src = random_image(random, w, h, channels);
-    const Image out = resample(src.view(), mw, mh,
-                               lanczos ? ResampleFilter::lanczos3 : ResampleFilter::triangle);
-    ASSERT_EQ(out.pixels, reference_resample(src, mw, mh, lanczos))
-        << w << "x" << h << "x" << channels << " -> " << mw << "x" << mh << " lanczos " << lanczos;
+  for (ResampleInstructions limit :
+       {ResampleInstructions::best, ResampleInstructions::sse2, ResampleInstructions::plain}) {
+    limit_resample_instructions(limit);
+    std::mt19937 random(2024);
+    for (int round = 0; round < 200; ++round) {
+      const std::uint32_t channels = std::vector<std::uint32_t>{1, 3, 4}[random() % 3];
+      const std::uint32_t w = 1 + random() % 40, h = 1 + random() % 40;
+      const std::uint32_t mw = 1 + random() % 40, mh = 1 + random() % 40;
+      const bool lanczos = random() % 2 == 0;
+      if (mw == w && mh == h) continue;
+      const Image src = random_image(random, w, h, channels);
+      const Image out = resample(src.view(), mw, mh,
+                                 lanczos ? ResampleFilter::lanczos3 : ResampleFilter::triangle);
+      ASSERT_EQ(out.pixels, reference_resample(src, mw, mh, lanczos))
+          << w << "x" << h << "x" << channels << " -> " << mw << "x" << mh << " lanczos " << lanczos
+          << " instructions " << static_cast<int>(limit);
+    }
   }
+  limit_resample_instructions(ResampleInstructions::best);
 }
 
 TEST(Resample, PreviewSizesMatchThePlainFormula) {
@@ -170,7 +178,8 @@ TEST(Grey, LumaWeightsAndPrimaries) {
   EXPECT_NEAR(k.r, 0.2126390f, 2e-7);
   EXPECT_NEAR(k.g, 0.7151688f, 2e-7);
   EXPECT_NEAR(k.b, 0.0721923f, 2e-7);
-  const Image rgb{6, 1, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 128, 128, 128}};
+  const Image rgb{
+      6, 1, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 128, 128, 128}};
   EXPECT_EQ(rgb_to_grey(rgb.view()).pixels, (std::vector<std::uint8_t>{54, 182, 18, 0, 255, 128}));
 }
 

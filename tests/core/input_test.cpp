@@ -76,7 +76,9 @@ TEST(PerformAction, EventsAndPausesOfEveryAction) {
       {"double click",
        at("double_click", 5, 6),
        {"move 5 6", "pause 60", "button left click", "pause 70", "button left click", "discard"}},
-      {"right click", at("right_click", 7, 8), {"move 7 8", "pause 60", "button right click", "discard"}},
+      {"right click",
+       at("right_click", 7, 8),
+       {"move 7 8", "pause 60", "button right click", "discard"}},
       {"click restore",
        at("click_restore", 30, 40),
        {"position", "move 30 40", "pause 60", "button left click", "pause 60", "move 11 12",
@@ -191,9 +193,9 @@ TEST(PerformAction, DragReleasesAfterAFailedMove) {
   Result<void> result = run.act(action);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "move broke");
-  EXPECT_EQ(run.log(), (Lines{"move 0 0", "pause 90", "button left press", "pause 40", "move 1 1",
-                              "pause 7", "move 2 2 -> failed", "pause 40", "button left release",
-                              "discard"}));
+  EXPECT_EQ(run.log(),
+            (Lines{"move 0 0", "pause 90", "button left press", "pause 40", "move 1 1", "pause 7",
+                   "move 2 2 -> failed", "pause 40", "button left release", "discard"}));
 }
 
 TEST(PerformAction, DragStopsWhenThePressFails) {
@@ -321,7 +323,8 @@ TEST(ExtendedKeys, NavigationKeysOnlyAmongTheNamedOnes) {
   for (std::uint32_t vk : {0x12u, 0x11u, 0x10u, 0x5Bu, 0x0Du, 0x1Bu, 0x20u, 0x70u}) {
     EXPECT_FALSE(is_extended_key_code(vk)) << vk;
   }
-  for (std::uint32_t vk : {0x2Cu, 0x2Du, 0x6Fu, 0x90u, 0xA3u, 0xA5u}) EXPECT_TRUE(is_extended_key_code(vk));
+  for (std::uint32_t vk : {0x2Cu, 0x2Du, 0x6Fu, 0x90u, 0xA3u, 0xA5u})
+    EXPECT_TRUE(is_extended_key_code(vk));
 }
 
 }  // namespace

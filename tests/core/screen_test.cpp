@@ -25,11 +25,13 @@ TEST(PrimaryMonitor, FlagsExactlyOneElseTheFirst) {
 }
 
 TEST(CaptureErrorText, MessageAndWindowsForms) {
-  EXPECT_EQ(capture_error_text(CaptureError::message("Get RGBA data failed")), "Get RGBA data failed");
+  EXPECT_EQ(capture_error_text(CaptureError::message("Get RGBA data failed")),
+            "Get RGBA data failed");
   EXPECT_EQ(capture_error_text(CaptureError::windows(0x80070005, "Access is denied.\r\n")),
             "Access is denied. (0x80070005)");
-  EXPECT_EQ(capture_error_text(CaptureError::windows(0, "The operation completed successfully. \t")),
-            "The operation completed successfully. (0x00000000)");
+  EXPECT_EQ(
+      capture_error_text(CaptureError::windows(0, "The operation completed successfully. \t")),
+      "The operation completed successfully. (0x00000000)");
   EXPECT_EQ(capture_error_text(CaptureError::windows(0x887A0001, "")), "0x887A0001");
   EXPECT_EQ(hresult_from_win32(5), 0x80070005u);
   EXPECT_EQ(hresult_from_win32(0), 0u);
@@ -42,9 +44,10 @@ TEST(BuildNumber, ParseRules) {
   EXPECT_EQ(parse_build_number(u"+7601"), 7601u);
   EXPECT_EQ(parse_build_number(std::u16string(u"22631\0junk", 10)), 22631u);
   EXPECT_EQ(parse_build_number(u"4294967295"), 4294967295u);
-  for (std::u16string bad : {std::u16string(u"4294967296"), std::u16string(u"19045a"), std::u16string(u"-1"),
-                             std::u16string(u" 19045"), std::u16string(u"+"), std::u16string(u""),
-                             std::u16string(u"\uFF11"), std::u16string(u"19\xD800")}) {
+  for (std::u16string bad :
+       {std::u16string(u"4294967296"), std::u16string(u"19045a"), std::u16string(u"-1"),
+        std::u16string(u" 19045"), std::u16string(u"+"), std::u16string(u""),
+        std::u16string(u"\uFF11"), std::u16string(u"19\xD800")}) {
     EXPECT_FALSE(parse_build_number(bad).has_value());
   }
 }

@@ -19,13 +19,14 @@ struct EchoEncoder : ImageEncoder {
   Result<std::vector<std::uint8_t>> jpeg(ImageView rgb) const override {
     if (jpeg_error) return error(*jpeg_error);
     EXPECT_EQ(rgb.channels, 3u);
-    return std::vector<std::uint8_t>(rgb.pixels, rgb.pixels + std::size_t{rgb.width} * rgb.height * 3);
+    return std::vector<std::uint8_t>(rgb.pixels,
+                                     rgb.pixels + std::size_t{rgb.width} * rgb.height * 3);
   }
   Result<std::vector<std::uint8_t>> png(ImageView picture) const override {
     ++png_calls;
-    return std::vector<std::uint8_t>(picture.pixels,
-                                     picture.pixels + std::size_t{picture.width} * picture.height *
-                                                          picture.channels);
+    return std::vector<std::uint8_t>(
+        picture.pixels,
+        picture.pixels + std::size_t{picture.width} * picture.height * picture.channels);
   }
   std::optional<std::string> jpeg_error;
   mutable int png_calls = 0;
@@ -70,8 +71,11 @@ TEST(CapturePreview, SignatureOfSolidScreens) {
   struct Case {
     std::uint8_t r, g, b, grey;
   };
-  for (const Case& c : std::vector<Case>{{255, 0, 0, 54}, {0, 255, 0, 182}, {0, 0, 255, 18},
-                                         {0, 0, 0, 0}, {255, 255, 255, 255}}) {
+  for (const Case& c : std::vector<Case>{{255, 0, 0, 54},
+                                         {0, 255, 0, 182},
+                                         {0, 0, 255, 18},
+                                         {0, 0, 0, 0},
+                                         {255, 255, 255, 255}}) {
     fake::FakeScreen screen;
     screen.frames[1] = fake::FakeScreen::solid(1920, 1080, c.r, c.g, c.b);
     EchoEncoder encoder;
@@ -92,8 +96,8 @@ TEST(CapturePreview, NoScalingIsAnExactCopy) {
     std::vector<std::uint8_t> expected = rgba_to_rgb(screen.frames[1].view()).pixels;
     EXPECT_EQ(*base64_decode((*shot)["image"].get<std::string>()), expected);
 
-    Result<nlohmann::json> full = capture_full(screen, encoder, fake::FakeEnvironment(), fake::FakeFiles(),
-                                               fake::FakeClock());
+    Result<nlohmann::json> full = capture_full(screen, encoder, fake::FakeEnvironment(),
+                                               fake::FakeFiles(), fake::FakeClock());
     ASSERT_TRUE(full.ok());
     EXPECT_EQ(*base64_decode((*full)["image"].get<std::string>()), expected);
   }
@@ -125,9 +129,10 @@ TEST(CapturePreview, ErrorsReachThePage) {
   fake::FakeScreen broken;
   broken.capture_error = CaptureError::message("Get RGBA data failed");
   EXPECT_EQ(capture_preview(broken, encoder).error(), "Get RGBA data failed");
-  EXPECT_EQ(capture_full(broken, encoder, fake::FakeEnvironment(), fake::FakeFiles(), fake::FakeClock())
-                .error(),
-            "Get RGBA data failed");
+  EXPECT_EQ(
+      capture_full(broken, encoder, fake::FakeEnvironment(), fake::FakeFiles(), fake::FakeClock())
+          .error(),
+      "Get RGBA data failed");
   fake::FakeScreen screen;
   encoder.jpeg_error = "encoder broke";
   EXPECT_EQ(capture_preview(screen, encoder).error(), "encoder broke");

@@ -19,7 +19,7 @@ struct UsLayout : WinKeyboardLayout {
     auto found = codes.find(vk);
     return found == codes.end() ? 0x99 : found->second;
   }
-  std::map<std::uint32_t, std::uint32_t> codes{{0x09, 0x0F}, {0x0D, 0x1C}, {0x11, 0x1D},
+  std::map<std::uint32_t, std::uint32_t> codes{{0x09, 0x0F},   {0x0D, 0x1C}, {0x11, 0x1D},
                                                {0x2E, 0xE053}, {0x53, 0x1F}, {0x0131, 0x02}};
 };
 
@@ -42,9 +42,7 @@ WinInputEvent mouse(std::uint32_t flags, std::int32_t dx = 0, std::int32_t dy = 
   return event;
 }
 
-WinInputEvent unicode(std::uint16_t unit, bool up) {
-  return key(0, unit, up ? 0x0006 : 0x0004);
-}
+WinInputEvent unicode(std::uint16_t unit, bool up) { return key(0, unit, up ? 0x0006 : 0x0004); }
 
 TEST(WinInputEvents, AbsoluteNormalisation) {
   struct Case {
@@ -57,7 +55,8 @@ TEST(WinInputEvents, AbsoluteNormalisation) {
                                          {-960, 1920, -32785},
                                          {1080, 1080, 65596},
                                          {540, 1080, 32798}}) {
-    EXPECT_EQ(normalise_absolute(c.position, c.extent), c.expected) << c.position << "/" << c.extent;
+    EXPECT_EQ(normalise_absolute(c.position, c.extent), c.expected)
+        << c.position << "/" << c.extent;
   }
 }
 
@@ -70,7 +69,8 @@ TEST(WinInputEvents, MoveEventAndScreenWithoutSize) {
   for (auto [w, h] : {std::pair{0, 1080}, std::pair{1920, 0}}) {
     Result<WinInputBatch> failed = win_move_events(1, 1, w, h);
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), "simulating input failed: (could not get the dimensions of the screen)");
+    EXPECT_EQ(failed.error(),
+              "simulating input failed: (could not get the dimensions of the screen)");
   }
 }
 
@@ -81,9 +81,11 @@ TEST(WinInputEvents, ButtonsAndWheel) {
   EXPECT_EQ(win_button_events(MouseButton::left, Direction::release), WinInputBatch{mouse(0x0004)});
   EXPECT_EQ(win_button_events(MouseButton::right, Direction::click),
             (WinInputBatch{mouse(0x0008), mouse(0x0010)}));
-  EXPECT_EQ(win_wheel_events(30), WinInputBatch{mouse(0x0800, 0, 0, static_cast<std::uint32_t>(-3600))});
+  EXPECT_EQ(win_wheel_events(30),
+            WinInputBatch{mouse(0x0800, 0, 0, static_cast<std::uint32_t>(-3600))});
   EXPECT_EQ(win_wheel_events(-30), WinInputBatch{mouse(0x0800, 0, 0, 3600)});
-  EXPECT_EQ(win_wheel_events(3), WinInputBatch{mouse(0x0800, 0, 0, static_cast<std::uint32_t>(-360))});
+  EXPECT_EQ(win_wheel_events(3),
+            WinInputBatch{mouse(0x0800, 0, 0, static_cast<std::uint32_t>(-360))});
   EXPECT_EQ(win_wheel_events(0), WinInputBatch{mouse(0x0800)});
 }
 
@@ -98,21 +100,39 @@ TEST(WinInputEvents, Keys) {
   const std::vector<Case> cases = {
       {"control press", Key::named(0x11), Direction::press, {key(0x11, 0x1D, 0)}},
       {"control release", Key::named(0x11), Direction::release, {key(0x11, 0x1D, 0x0002)}},
-      {"delete is extended", Key::named(0x2E), Direction::click,
+      {"delete is extended",
+       Key::named(0x2E),
+       Direction::click,
        {key(0x2E, 0xE053, 0x0001), key(0x2E, 0xE053, 0x0003)}},
-      {"character by scan code", Key::character(U's'), Direction::click,
+      {"character by scan code",
+       Key::character(U's'),
+       Direction::click,
        {key(0x53, 0x1F, 0x0008), key(0x53, 0x1F, 0x000A)}},
-      {"shift state stays in the code", Key::character(U'!'), Direction::press,
+      {"shift state stays in the code",
+       Key::character(U'!'),
+       Direction::press,
        {key(0x0131, 0x02, 0x0008)}},
-      {"tab character", Key::character(U'\t'), Direction::click,
+      {"tab character",
+       Key::character(U'\t'),
+       Direction::click,
        {key(0x09, 0x0F, 0x0008), key(0x09, 0x0F, 0x000A)}},
-      {"line feed character is Return", Key::character(U'\n'), Direction::press,
+      {"line feed character is Return",
+       Key::character(U'\n'),
+       Direction::press,
        {key(0x0D, 0x1C, 0x0008)}},
       {"missing from the layout: unicode, down and up even for a release",
-       Key::character(U'\u0436'), Direction::release, {unicode(0x0436, false), unicode(0x0436, true)}},
-      {"above the BMP: surrogates", Key::character(U'\U0001F600'), Direction::press,
-       {unicode(0xD83D, false), unicode(0xD83D, true), unicode(0xDE00, false), unicode(0xDE00, true)}},
-      {"NUL character", Key::character(U'\0'), Direction::click, {unicode(0, false), unicode(0, true)}},
+       Key::character(U'\u0436'),
+       Direction::release,
+       {unicode(0x0436, false), unicode(0x0436, true)}},
+      {"above the BMP: surrogates",
+       Key::character(U'\U0001F600'),
+       Direction::press,
+       {unicode(0xD83D, false), unicode(0xD83D, true), unicode(0xDE00, false),
+        unicode(0xDE00, true)}},
+      {"NUL character",
+       Key::character(U'\0'),
+       Direction::click,
+       {unicode(0, false), unicode(0, true)}},
   };
   for (const Case& c : cases) {
     Result<WinInputBatch> events = win_key_events(c.key, c.direction, layout);
@@ -158,7 +178,8 @@ TEST(WinInputEvents, InjectionResult) {
   Result<void> blocked = win_injection_result(1, 4);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(),
-            "simulating input failed: (not all input events were sent. they may have been blocked by UIPI)");
+            "simulating input failed: (not all input events were sent. they may have been blocked "
+            "by UIPI)");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@ namespace {
 
 const char* direction_name(Direction direction) {
   switch (direction) {
-    case Direction::press: return "press";
-    case Direction::release: return "release";
-    case Direction::click: return "click";
+    case Direction::press:
+      return "press";
+    case Direction::release:
+      return "release";
+    case Direction::click:
+      return "click";
   }
   return "?";
 }

@@ -38,7 +38,9 @@ struct FakeInput : Input {
 struct InputLogClock : Clock {
   explicit InputLogClock(std::shared_ptr<InputLog> log) : log(std::move(log)) {}
   std::int64_t now_file_time() const override { return 0; }
-  void sleep_ms(std::uint64_t ms) const override { log->lines.push_back("pause " + std::to_string(ms)); }
+  void sleep_ms(std::uint64_t ms) const override {
+    log->lines.push_back("pause " + std::to_string(ms));
+  }
   std::shared_ptr<InputLog> log;
 };
 

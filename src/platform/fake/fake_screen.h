@@ -25,7 +25,8 @@ struct FakeScreen : Screen {
   Result<RgbaFrame> capture(MonitorId monitor) const override {
     if (capture_error) return error(capture_error_text(*capture_error));
     auto found = frames.find(monitor);
-    if (found == frames.end()) return error(capture_error_text(CaptureError::message("Get RGBA data failed")));
+    if (found == frames.end())
+      return error(capture_error_text(CaptureError::message("Get RGBA data failed")));
     return found->second;
   }
   Result<float> scale_factor(MonitorId monitor) const override {
