@@ -24,29 +24,13 @@ TEST(Win32Error, OsErrorIsTheSystemMessageThenTheCode) {
   EXPECT_EQ(last_os_error(), os_error(5));
 }
 
-TEST(Win32Error, HresultFromWin32) {
-  const struct {
-    std::uint32_t code;
-    std::uint32_t hresult;
-  } cases[] = {
-      {0, 0},
-      {5, 0x80070005},
-      {50, 0x80070032},
-      {0x12345, 0x80072345},          // only the low 16 bits are kept
-      {0x80004005, 0x80004005},       // already an HRESULT (negative): unchanged
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(static_cast<std::uint32_t>(hresult_from_win32(c.code)), c.hresult) << c.code;
-  }
-}
-
 TEST(Win32Error, HresultTextEndsInTheUpperCaseHexCode) {
   const std::string denied = hresult_text(hresult_from_win32(5));
   EXPECT_TRUE(ends_with(denied, "(0x80070005)")) << denied;
   const std::string ok = hresult_text(0);
   EXPECT_TRUE(ends_with(ok, "(0x00000000)")) << ok;
   // A code the system has no message for is the hexadecimal form alone.
-  EXPECT_EQ(hresult_text(static_cast<std::int32_t>(0xA00DBEEF)), "(0xA00DBEEF)");
+  EXPECT_EQ(hresult_text(0xA00DBEEF), "(0xA00DBEEF)");
   // With a message there is exactly one blank before the parenthesis.
   if (denied.size() > 12) {
     EXPECT_TRUE(ends_with(denied, " (0x80070005)")) << denied;

@@ -1,7 +1,5 @@
 #include "platform/windows/win32_error.h"
 
-#include <cstdio>
-
 #include "core/os_error.h"
 #include "platform/windows/win32_handle.h"
 #include "platform/windows/win32_text.h"
@@ -32,18 +30,12 @@ std::string os_error(std::uint32_t code) {
 
 std::string last_os_error() { return os_error(GetLastError()); }
 
-std::int32_t hresult_from_win32(std::uint32_t code) {
-  const auto value = static_cast<std::int32_t>(code);
-  if (value <= 0) return value;
-  return static_cast<std::int32_t>((code & 0xFFFFu) | 0x80070000u);
+CaptureError hresult_error(std::uint32_t hresult) {
+  return CaptureError::windows(hresult, system_message(hresult));
 }
 
-std::string hresult_text(std::int32_t code) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "(0x%08X)", static_cast<unsigned>(code));
-  std::string message = system_message(static_cast<std::uint32_t>(code));
-  if (message.empty()) return hex;
-  return message + " " + hex;
-}
+CaptureError last_error_as_hresult() { return hresult_error(hresult_from_win32(GetLastError())); }
+
+std::string hresult_text(std::uint32_t hresult) { return capture_error_text(hresult_error(hresult)); }
 
 }  // namespace kavren::win32

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/screen.h"
+
 namespace kavren::win32 {
 
 // The system's message for a Win32 error code or HRESULT in the default
@@ -16,12 +18,13 @@ std::string os_error(std::uint32_t code);
 // os_error of the calling thread's last-error value.
 std::string last_os_error();
 
-// HRESULT_FROM_WIN32: 0 and negative values as they are, else the low 16 bits
-// under 0x80070000.
-std::int32_t hresult_from_win32(std::uint32_t code);
+// A Windows capture error of the HRESULT, with the system's message.
+CaptureError hresult_error(std::uint32_t hresult);
 
-// "MESSAGE (0x8007XXXX)": the code as 0x and eight upper-case hexadecimal
-// digits; the 0x form alone when the system has no message for it.
-std::string hresult_text(std::int32_t code);
+// The same for the calling thread's last-error value (HRESULT_FROM_WIN32).
+CaptureError last_error_as_hresult();
+
+// capture_error_text of hresult_error: "MESSAGE (0x8007XXXX)".
+std::string hresult_text(std::uint32_t hresult);
 
 }  // namespace kavren::win32

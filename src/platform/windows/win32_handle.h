@@ -1,13 +1,7 @@
 // Owners for Win32 handles: each closes its handle exactly once, on every path.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr WORD kDefaultIconGroup = 32512;
 
-Error last_error_as_hresult() { return error(hresult_text(hresult_from_win32(GetLastError()))); }
+Error last_error() { return error(capture_error_text(last_error_as_hresult())); }
 
 int positive_or_32(int metric) { return metric > 0 ? metric : 32; }
 
@@ -42,13 +42,13 @@ Result<std::vector<std::uint8_t>> read_bitmap_bits(HBITMAP bitmap, int width, in
 }
 
 Result<WindowIcon> load_window_icon(HMODULE module, int width, int height) {
-  if (module == nullptr) return last_error_as_hresult();
+  if (module == nullptr) return last_error();
   const Icon icon(static_cast<HICON>(
       LoadImageW(module, MAKEINTRESOURCEW(kDefaultIconGroup), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
-  if (!icon) return last_error_as_hresult();
+  if (!icon) return last_error();
 
   ICONINFO parts{};
-  if (!GetIconInfo(icon.get(), &parts)) return last_error_as_hresult();
+  if (!GetIconInfo(icon.get(), &parts)) return last_error();
   const GdiObject colour(parts.hbmColor);
   const GdiObject mask(parts.hbmMask);
   if (!colour) return error("monochrome icons are not supported");  // ERROR_NOT_SUPPORTED
