@@ -46,9 +46,12 @@ Result<WindowIcon> load_window_icon(HMODULE module, int width, int height) {
   const Icon icon(static_cast<HICON>(
       LoadImageW(module, MAKEINTRESOURCEW(kDefaultIconGroup), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
   if (!icon) return last_error();
+  return icon_image(icon.get(), width, height);
+}
 
+Result<WindowIcon> icon_image(HICON icon, int width, int height) {
   ICONINFO parts{};
-  if (!GetIconInfo(icon.get(), &parts)) return last_error();
+  if (!GetIconInfo(icon, &parts)) return last_error();
   const GdiObject colour(parts.hbmColor);
   const GdiObject mask(parts.hbmMask);
   if (!colour) return error("monochrome icons are not supported");  // ERROR_NOT_SUPPORTED

@@ -24,6 +24,10 @@ std::optional<WindowIcon> load_default_window_icon();
 // The same from a given module and size; the error says why.
 Result<WindowIcon> load_window_icon(HMODULE module, int width, int height);
 
+// The icon's colour image as RGBA at the given size; an icon without any
+// alpha takes its transparency from the mask. The icon stays the caller's.
+Result<WindowIcon> icon_image(HICON icon, int width, int height);
+
 // The bitmap as 32-bit pixels B, G, R, fourth byte, rows top to bottom:
 // exactly width x height x 4 bytes.
 Result<std::vector<std::uint8_t>> read_bitmap_bits(HBITMAP bitmap, int width, int height);
