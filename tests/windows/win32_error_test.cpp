@@ -30,7 +30,7 @@ TEST(Win32Error, HresultTextEndsInTheUpperCaseHexCode) {
   const std::string ok = hresult_text(0);
   EXPECT_TRUE(ends_with(ok, "(0x00000000)")) << ok;
   // A code the system has no message for is the hexadecimal form alone.
-  EXPECT_EQ(hresult_text(0xA00DBEEF), "(0xA00DBEEF)");
+  EXPECT_EQ(hresult_text(0xA00DBEEF), "0xA00DBEEF");
   // With a message there is exactly one blank before the parenthesis.
   if (denied.size() > 12) {
     EXPECT_TRUE(ends_with(denied, " (0x80070005)")) << denied;

@@ -76,6 +76,18 @@ class Win32InputTest : public testing::Test {
     } while (GetTickCount64() < until);
   }
 
+  // Wine settles the pointer with the display server shortly after the
+  // injection; wait for it, within half a second.
+  static POINT settled_cursor(POINT expected) {
+    POINT p{};
+    for (int i = 0; i < 50; ++i) {
+      GetCursorPos(&p);
+      if (p.x == expected.x && p.y == expected.y) break;
+      pump(10);
+    }
+    return p;
+  }
+
   std::vector<Seen> seen_;
   HHOOK mouse_ = nullptr;
   HHOOK keyboard_ = nullptr;
@@ -93,8 +105,7 @@ TEST_F(Win32InputTest, MovesThePointerToTheComputedPosition) {
       return sim ? (*sim)->move_to(t.x, t.y) : Result<void>(error(sim.error()));
     });
     ASSERT_TRUE(result.ok()) << result.error();
-    POINT p{};
-    ASSERT_TRUE(GetCursorPos(&p));
+    const POINT p = settled_cursor({t.x, t.y});
     EXPECT_EQ(p.x, t.x);
     EXPECT_EQ(p.y, t.y);
     auto position = run([&] { return (*input_.open_simulator())->pointer_position(); });
@@ -205,7 +216,8 @@ TEST_F(Win32InputTest, PerformActionClicksWhereItWasTold) {
   click.type = "click_restore";
   click.x = 640;
   click.y = 360;
-  SetCursorPos(10, 20);
+  ASSERT_TRUE(run([&] { return input_.open_simulator().value()->move_to(10, 20); }).ok());
+  settled_cursor({10, 20});
   auto result = run([&] { return perform_action(click, input_, clock); });
   ASSERT_TRUE(result.ok()) << result.error();
   std::vector<Seen> presses;
@@ -215,8 +227,7 @@ TEST_F(Win32InputTest, PerformActionClicksWhereItWasTold) {
   ASSERT_EQ(presses.size(), 2u);
   EXPECT_EQ(presses[0].point.x, 640);
   EXPECT_EQ(presses[0].point.y, 360);
-  POINT p{};
-  GetCursorPos(&p);
+  const POINT p = settled_cursor({10, 20});
   EXPECT_EQ(p.x, 10);  // click_restore puts the pointer back
   EXPECT_EQ(p.y, 20);
 }
