@@ -14,7 +14,16 @@
 #include "codec/asset_store.h"
 
 // Last: X11 defines None, which GoogleTest uses as a name.
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
+
+// GTK, GLib and D-Bus keep process-wide allocations for the life of the
+// process; under the leak checker those are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
+         "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libfontconfig.so\nleak:libwebkit2gtk-4.1.so\n"
+         "leak:libjavascriptcoregtk-4.1.so\n";
+}
 
 namespace kavren::gtk {
 namespace {
@@ -181,6 +190,20 @@ TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
     gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
     return frame.x == 40 && frame.y == 60;
   }));
+
+  // Click-through: the window's input shape is empty, so the pointer reaches
+  // whatever lies beneath it.
+  const auto input_rectangles = [&] {
+    int count = -1, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window)),
+                                            gdk_x11_window_get_xid(gtk_widget_get_window(window)),
+                                            ShapeInput, &count, &ordering);
+    if (rects) XFree(rects);
+    return count;
+  };
+  EXPECT_TRUE(settle([&] { return input_rectangles() == 0; }));
+  (void)app_->set_click_through("w", false);
+  EXPECT_TRUE(settle([&] { return input_rectangles() > 0; }));
 
   (void)app_->hide("w");
   EXPECT_TRUE(settle([&] { return !gtk_widget_get_visible(window); }));
