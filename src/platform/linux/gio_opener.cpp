@@ -2,26 +2,47 @@
 
 #include <gio/gio.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "core/os_error.h"
+
 namespace kavren::gtk {
+namespace {
+
+struct GErrorOwner {
+  GError* value = nullptr;
+  ~GErrorOwner() {
+    if (value) g_error_free(value);
+  }
+  Error text() const {
+    return error(os_error_text(value ? value->message : "", value ? value->code : 0));
+  }
+};
+
+struct GFreeOwner {
+  gchar* value = nullptr;
+  ~GFreeOwner() { g_free(value); }
+};
+
+}  // namespace
 
 Result<void> GioOpener::open(const std::string& target) const {
-  std::string uri = target;
+  std::string uri;
   if (!target.empty() && target.front() == '/') {
-    GError* failure = nullptr;
-    gchar* file_uri = g_filename_to_uri(target.c_str(), nullptr, &failure);
-    if (!file_uri) {
-      std::string text = failure ? failure->message : "not a valid path";
-      if (failure) g_error_free(failure);
-      return error(text);
-    }
-    uri = file_uri;
-    g_free(file_uri);
+    GErrorOwner failure;
+    GFreeOwner file_uri{g_filename_to_uri(target.c_str(), nullptr, &failure.value)};
+    if (!file_uri.value) return failure.text();
+    uri = file_uri.value;
+  } else {
+    GFreeOwner scheme{g_uri_parse_scheme(target.c_str())};
+    // A relative path would depend on the working folder; nothing is opened.
+    if (!scheme.value) return error(os_error_text(std::strerror(ENOENT), ENOENT));
+    uri = target;
   }
-  GError* failure = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &failure)) {
-    std::string text = failure ? failure->message : "no default handler";
-    if (failure) g_error_free(failure);
-    return error(text);
+  GErrorOwner failure;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &failure.value)) {
+    return failure.text();
   }
   return {};
 }

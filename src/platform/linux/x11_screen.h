@@ -1,0 +1,39 @@
+// The screen facility on X11: RandR monitors, capture of the root window over
+// a monitor's rectangle (through a kept shared-memory segment where the server
+// offers MIT-SHM), and the Xft.dpi scale.
+//
+// Units: physical pixels of the X screen; the monitor's rectangle is its
+// RandR geometry.
+#pragma once
+
+#include <memory>
+
+#include "pc/screen.h"
+
+namespace kavren::x11 {
+
+class X11Screen final : public Screen {
+ public:
+  X11Screen();
+  ~X11Screen() override;
+  X11Screen(const X11Screen&) = delete;
+  X11Screen& operator=(const X11Screen&) = delete;
+
+  // RandR 1.5 monitors in the server's order, the primary one flagged; the
+  // whole screen as one monitor where RandR is missing; none without a
+  // display. Any thread.
+  Result<std::vector<MonitorEntry>> monitors() const override;
+  // The monitor's rectangle of the root window as RGBA, alpha 255. Captures
+  // are serialised on one connection; the shared segment is kept for the next
+  // capture of the same size. Any thread.
+  Result<RgbaFrame> capture(MonitorId monitor) const override;
+  // Xft.dpi / 96 from the server's resources, 1.0 when unset. X has one
+  // resolution for all monitors. Any thread.
+  Result<float> scale_factor(MonitorId monitor) const override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kavren::x11
