@@ -37,6 +37,12 @@ function(kavren_test_suite name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   kavren_warnings(${name})
+  set(shared)
+  if(dir STREQUAL "linux" OR dir STREQUAL "windows")
+    # These move the one pointer, type into the focused window and paint on
+    # one shared display, so they run one at a time.
+    set(shared RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS ${dir})
+                       PROPERTIES TIMEOUT 120 LABELS ${dir} ${shared})
 endfunction()

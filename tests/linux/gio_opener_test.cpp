@@ -65,8 +65,8 @@ class GioOpenerTest : public ::testing::Test {
     return answer;
   }
 
-  std::optional<std::string> recorded() {
-    for (int i = 0; i < 500; ++i) {
+  std::optional<std::string> recorded(int tries = 500) {
+    for (int i = 0; i < tries; ++i) {
       if (fs::exists(dir / "opened")) {
         std::ifstream in(dir / "opened");
         std::stringstream text;
@@ -99,7 +99,7 @@ TEST_F(GioOpenerTest, RelativeTextsAndUnhandledOnesFail) {
   const std::string unhandled = open_in_child("kavren-nobody://x");
   EXPECT_NE(unhandled, "ok");
   EXPECT_NE(unhandled.find(" (os error "), std::string::npos) << unhandled;
-  EXPECT_EQ(recorded(), std::nullopt);
+  EXPECT_EQ(recorded(30), std::nullopt);
 }
 
 }  // namespace

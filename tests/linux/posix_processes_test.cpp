@@ -98,7 +98,8 @@ TEST_F(PosixProcessesTest, DesktopEntryStartsItsCommand) {
   const fs::path out = dir / "entry";
   const fs::path entry = dir / "kavren-test.desktop";
   std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Kavren test\n"
-                       << "Exec=sh -c \"echo started > " << out.string() << "\"\n";
+                       << "Exec=sh -c \"echo started > " << out.string() << ".part && mv "
+                       << out.string() << ".part " << out.string() << "\"\n";
   auto started = processes.start_desktop_entry(entry.string());
   ASSERT_TRUE(started.ok()) << started.error();
   auto text = wait_for_file(out);

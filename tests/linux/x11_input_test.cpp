@@ -190,28 +190,31 @@ class X11KeyboardTest : public ::testing::Test {
 
   void SetUp() override {
     if (!test::have_display() || !gtk_ready) GTEST_SKIP() << "needs a display";
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A window the window manager leaves alone (override-redirect) that takes
+    // the keyboard focus itself, so no focus rule of the manager's gets in
+    // the way of the keys.
+    window = gtk_window_new(GTK_WINDOW_POPUP);
     entry = gtk_entry_new();
     gtk_container_add(GTK_CONTAINER(window), entry);
-    gtk_window_set_default_size(GTK_WINDOW(window), 400, 60);
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 40);
     gtk_window_move(GTK_WINDOW(window), 80, 700);
     gtk_widget_show_all(window);
-    gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(entry); }));
-    spin_until([&] { return gtk_window_is_active(GTK_WINDOW(window)); }, 500ms);
-    if (!gtk_window_is_active(GTK_WINDOW(window))) {
-      // The window manager may keep the focus where it was for a new window;
-      // a click into the field gives it, as it would for a user.
-      int x = 0, y = 0;
-      gdk_window_get_origin(gtk_widget_get_window(entry), &x, &y);
-      run_input([&](InputSimulator& sim) {
-        ASSERT_TRUE(sim.move_to(x + 20, y + 10).ok());
-        ASSERT_TRUE(sim.send_button(MouseButton::left, Direction::click).ok());
-      });
-    }
     ASSERT_TRUE(spin_until([&] {
-      return gtk_window_is_active(GTK_WINDOW(window)) && gtk_widget_has_focus(entry);
-    })) << "the test window never got the focus";
+      GdkWindow* shown = gtk_widget_get_window(window);
+      return shown && gdk_window_is_viewable(shown) && gtk_widget_get_mapped(entry);
+    }));
+    gtk_widget_grab_focus(entry);
+    GdkWindow* toplevel = gtk_widget_get_window(window);
+    GdkDisplay* gdk_display = gdk_window_get_display(toplevel);
+    for (int attempt = 0; attempt < 5 && !gtk_widget_has_focus(entry); ++attempt) {
+      gdk_x11_display_error_trap_push(gdk_display);
+      XSetInputFocus(gdk_x11_display_get_xdisplay(gdk_display), gdk_x11_window_get_xid(toplevel),
+                     RevertToParent, CurrentTime);
+      gdk_x11_display_error_trap_pop_ignored(gdk_display);
+      spin_until([&] { return gtk_widget_has_focus(entry); }, 500ms);
+    }
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_has_focus(entry); }))
+        << "the test window never got the focus; it is with window " << focus_owner();
     display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   }
 
@@ -239,6 +242,13 @@ class X11KeyboardTest : public ::testing::Test {
     });
     spin_until([&] { return finished.load(); }, 30s);
     worker.join();
+  }
+
+  unsigned long focus_owner() const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(gdk_x11_display_get_xdisplay(gdk_display_get_default()), &focus, &revert);
+    return focus;
   }
 
   std::string text() const { return gtk_entry_get_text(GTK_ENTRY(entry)); }
