@@ -55,7 +55,7 @@ class Keyboard {
 // Time given to clients to translate keys sent through a spare key code
 // before its binding changes again: they read the mapping when the key
 // arrives, not when it was sent.
-inline constexpr unsigned REMAP_SETTLE_MS = 50;
+inline constexpr unsigned REMAP_SETTLE_MS = 100;
 
 // The keysym of a Windows virtual-key code of the named keys; none for others.
 std::optional<KeySymbol> named_keysym(std::uint32_t virtual_key);
