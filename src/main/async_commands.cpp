@@ -38,6 +38,30 @@ void show_caption(Host& host, std::string_view kind, const std::string& text) {
   host.run_script(OVERLAY_LABEL, std::move(script));
 }
 
+// The course that pc_find, pc_list, pc_launch and pc_paint_image share: one
+// text argument, the guard, the caption when the command has one, then the
+// work on the blocking pool. The views name literals, so the frame may keep them.
+template <class Slot>
+Task text_command(Call call, Commands& commands, std::string_view command, std::string_view key,
+                  std::string_view caption, Slot Work::*slot) {
+  auto text = read_text(call.arguments, command, key);
+  if (!text) {
+    call.responder.reject(text.error());
+    co_return;
+  }
+  if (auto guard = check_guard(); !guard) {
+    call.responder.reject(guard.error());
+    co_return;
+  }
+  if (!caption.empty()) show_caption(commands.host, caption, *text);
+  auto job = blocking(commands.runtime,
+                      [&work = commands.work, slot, taken = std::move(*text)]() mutable {
+                        return (work.*slot)(std::move(taken));
+                      });
+  auto outcome = co_await job;
+  answer(call.responder, std::move(outcome));
+}
+
 }  // namespace
 
 Task pc_begin(Call call, Commands& commands) {
@@ -78,77 +102,20 @@ Task pc_shot_full(Call call, Commands& commands) {
 }
 
 Task pc_find(Call call, Commands& commands) {
-  auto query = read_text(call.arguments, "pc_find", "query");
-  if (!query) {
-    call.responder.reject(query.error());
-    co_return;
-  }
-  if (auto guard = check_guard(); !guard) {
-    call.responder.reject(guard.error());
-    co_return;
-  }
-  show_caption(commands.host, "find", *query);
-  auto job =
-      blocking(commands.runtime, [&work = commands.work, taken = std::move(*query)]() mutable {
-        return work.find_items(std::move(taken));
-      });
-  auto outcome = co_await job;
-  answer(call.responder, std::move(outcome));
+  return text_command(std::move(call), commands, "pc_find", "query", "find", &Work::find_items);
 }
 
 Task pc_list(Call call, Commands& commands) {
-  auto path = read_text(call.arguments, "pc_list", "path");
-  if (!path) {
-    call.responder.reject(path.error());
-    co_return;
-  }
-  if (auto guard = check_guard(); !guard) {
-    call.responder.reject(guard.error());
-    co_return;
-  }
-  show_caption(commands.host, "list", *path);
-  auto job =
-      blocking(commands.runtime, [&work = commands.work, taken = std::move(*path)]() mutable {
-        return work.list_place(std::move(taken));
-      });
-  auto outcome = co_await job;
-  answer(call.responder, std::move(outcome));
+  return text_command(std::move(call), commands, "pc_list", "path", "list", &Work::list_place);
 }
 
 Task pc_launch(Call call, Commands& commands) {
-  auto name = read_text(call.arguments, "pc_launch", "name");
-  if (!name) {
-    call.responder.reject(name.error());
-    co_return;
-  }
-  if (auto guard = check_guard(); !guard) {
-    call.responder.reject(guard.error());
-    co_return;
-  }
-  show_caption(commands.host, "launch", *name);
-  auto job =
-      blocking(commands.runtime, [&work = commands.work, taken = std::move(*name)]() mutable {
-        return work.launch_program(std::move(taken));
-      });
-  auto outcome = co_await job;
-  answer(call.responder, std::move(outcome));
+  return text_command(std::move(call), commands, "pc_launch", "name", "launch",
+                      &Work::launch_program);
 }
 
 Task pc_paint_image(Call call, Commands& commands) {
-  auto png = read_text(call.arguments, "pc_paint_image", "png");
-  if (!png) {
-    call.responder.reject(png.error());
-    co_return;
-  }
-  if (auto guard = check_guard(); !guard) {
-    call.responder.reject(guard.error());
-    co_return;
-  }
-  auto job = blocking(commands.runtime, [&work = commands.work, taken = std::move(*png)]() mutable {
-    return work.paint_image(std::move(taken));
-  });
-  auto outcome = co_await job;
-  answer(call.responder, std::move(outcome));
+  return text_command(std::move(call), commands, "pc_paint_image", "png", {}, &Work::paint_image);
 }
 
 Task pc_wait(Call call, Commands& commands) {
