@@ -16,6 +16,7 @@
 #include "main/runtime.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/x11_platform.h"
 
 namespace kavren::gtk {
 namespace {
@@ -59,8 +60,7 @@ AppContext make_context() {
   return std::move(*job.context);
 }
 
-// The work of the computer-control commands comes from the platform layer of
-// those commands; until it is assembled here, each answers with this text.
+// Every slot answers with this text until the platform's work fills it.
 Work unassembled_work() {
   const auto missing = [](const char* what) {
     return error(std::string(what) + " is not available in this build");
@@ -111,7 +111,10 @@ int run_program(ProgramOptions options) {
 
   GtkHost host(app);
   Runtime runtime;
-  Commands commands{host, runtime, unassembled_work()};
+  x11::DesktopPlatform platform;
+  Work work = unassembled_work();
+  x11::fill_desktop_work(work, platform, opener);
+  Commands commands{host, runtime, std::move(work)};
   handler_slot = [&commands](Call call) {
     const std::string name = call.name;
     if (!dispatch_command(call, commands)) call.responder.reject("Command " + name + " not found");

@@ -1,0 +1,17 @@
+#include "platform/linux/x11_platform.h"
+
+#include "main/control_work.h"
+#include "main/file_work.h"
+
+namespace kavren::x11 {
+
+void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener) {
+  fill_control_work(work, ControlWorkFacilities{platform.input, platform.screen, platform.encoder,
+                                                platform.environment, platform.files,
+                                                platform.clock});
+  fill_file_work(work, FileWorkFacilities{platform.environment, platform.files, platform.registry,
+                                          platform.processes, opener, platform.clock,
+                                          platform.decoder, platform.encoder});
+}
+
+}  // namespace kavren::x11
