@@ -2,12 +2,15 @@
 // scale query, the opener and the main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
 #include "pc/opener.h"
+#include "shell/window_settings.h"
 
 namespace kavren {
 
@@ -16,6 +19,14 @@ namespace kavren {
 inline constexpr std::string_view MAIN_LABEL = "main";
 inline constexpr std::string_view OVERLAY_LABEL = "pc-overlay";
 inline constexpr std::string_view PANEL_LABEL = "pc-panel";
+
+// The whole rectangle of a monitor in physical pixels (the task bar
+// included), and its scale factor: physical pixels per logical pixel.
+struct MonitorArea {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  double scale = 1.0;
+  bool operator==(const MonitorArea&) const = default;
+};
 
 // Implemented by the web-view shell; a recording fake serves the tests.
 // Every method may be called from any thread unless it says otherwise.
@@ -42,9 +53,33 @@ struct Host {
   // when it cannot be posted; the work is then dropped unrun. Any thread.
   virtual Result<void> post(std::function<void()> work) = 0;
 
-  // Window operations of control mode (show, hide, minimise, unminimise,
-  // focus, position and size, click-through, exclusion from capture) are
-  // added here by the control-mode work, each posted and not waited for.
+  // The monitor holding the screen point (0, 0); none when there is none.
+  // Waits for the main thread's answer (runs at once on the main thread).
+  virtual Result<std::optional<MonitorArea>> primary_monitor() = 0;
+
+  // Builds a window with its web view on a built-in page. Main thread only;
+  // an error when the label is taken or the window system refuses.
+  virtual Result<void> build_window(const WindowSettings& settings) = 0;
+
+  // The window's native handle (the X window, the HWND). Waits for the main
+  // thread's answer (runs at once on the main thread).
+  virtual Result<std::uint64_t> native_handle(std::string_view label) = 0;
+
+  // Window operations of control mode. Each is posted and not waited for; a
+  // window that is gone by then is skipped. An error only when the operation
+  // cannot be posted. Any thread; posted.
+  virtual Result<void> show(std::string_view label) = 0;
+  virtual Result<void> hide(std::string_view label) = 0;
+  virtual Result<void> minimise(std::string_view label) = 0;
+  virtual Result<void> unminimise(std::string_view label) = 0;
+  virtual Result<void> focus(std::string_view label) = 0;
+  // The outer top-left corner, physical pixels of the desktop.
+  virtual Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
+  // The inner size, physical pixels.
+  virtual Result<void> set_size(std::string_view label, std::int32_t width,
+                                std::int32_t height) = 0;
+  // Lets every pointer event through to whatever lies beneath.
+  virtual Result<void> set_click_through(std::string_view label, bool through) = 0;
 };
 
 }  // namespace kavren

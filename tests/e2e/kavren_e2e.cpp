@@ -9,8 +9,22 @@
 //   __test.opened()             texts handed to the opener so far
 //   __test.openWindow(label, page)  builds a plain hidden window on a built-in page
 //   __test.windowInfo(label)    {x, y, width, height, frame...} of a window
+//   __test.xInfo(label)         the window as the X server sees it: {exists,
+//                               mapped, iconified, above, stack (its top-level
+//                               frame's place among the root's children,
+//                               bottom first), x, y, width, height (root)}
+//   __test.moveWindow(label, x, y)  asks the window manager to move it
+//   __test.click(x, y)          a left click at the root point, through XTest
+//   __test.key(name)            a press and release of the X keysym `name`
+//   __test.clickTarget(x, y, width, height)  a plain window counting clicks
+//   __test.targetClicks()       how many button presses it got so far
 // Everything test-only (no network, recording opener, its own profile folder)
 // lives here and never in the program.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -57,6 +71,8 @@ struct Runner {
   gtk::App* app = nullptr;
   bool started = false;
   std::string profile;
+  GtkWidget* target = nullptr;
+  int target_clicks = 0;
 };
 
 Runner runner;
@@ -95,6 +111,13 @@ constexpr const char* PRELUDE = R"JS(
     opened: () => ask({ opened: true }),
     openWindow: (label, page) => ask({ openWindow: String(label), page: String(page) }),
     windowInfo: (label) => ask({ windowInfo: String(label) }),
+    xInfo: (label) => ask({ xInfo: String(label) }),
+    moveWindow: (label, x, y) => ask({ moveWindow: String(label), x: String(x), y: String(y) }),
+    click: (x, y) => ask({ click: true, x: String(x), y: String(y) }),
+    key: (name) => ask({ key: String(name) }),
+    clickTarget: (x, y, width, height) => ask({ clickTarget: true, x: String(x), y: String(y),
+                                                width: String(width), height: String(height) }),
+    targetClicks: () => ask({ targetClicks: true }),
   });
 })();
 )JS";
@@ -130,6 +153,88 @@ std::optional<std::string> string_field(JSCValue* message, const char* name) {
   g_free(chars);
   g_object_unref(value);
   return text;
+}
+
+int int_field(JSCValue* message, const char* name) {
+  return std::atoi(string_field(message, name).value_or("0").c_str());
+}
+
+Display* x_display() { return gdk_x11_get_default_xdisplay(); }
+
+bool has_net_state(Window window, const char* state) {
+  Display* display = x_display();
+  const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom wanted = XInternAtom(display, state, False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// The window's ancestor that is a child of the root: the window manager's
+// frame, or the window itself when it is not reparented.
+Window top_level_of(Window window) {
+  Display* display = x_display();
+  Window current = window;
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, current, &root, &parent, &children, &count)) return current;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
+}
+
+int stack_place(Window top) {
+  Display* display = x_display();
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  int place = -1;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      if (children[i] == top) place = static_cast<int>(i);
+    }
+  }
+  if (children) XFree(children);
+  return place;
+}
+
+nlohmann::json x_info(GtkWidget* toplevel) {
+  GdkWindow* gdk_window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+  if (!gdk_window) return {{"exists", false}};
+  Display* display = x_display();
+  XSync(display, False);
+  const Window window = gdk_x11_window_get_xid(gdk_window);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return {{"exists", false}};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {{"exists", true},
+          {"xid", static_cast<std::uint64_t>(window)},
+          {"mapped", attributes.map_state == IsViewable},
+          {"iconified", has_net_state(window, "_NET_WM_STATE_HIDDEN")},
+          {"above", has_net_state(window, "_NET_WM_STATE_ABOVE")},
+          {"stack", stack_place(top_level_of(window))},
+          {"x", x},
+          {"y", y},
+          {"width", attributes.width},
+          {"height", attributes.height}};
+}
+
+gboolean on_target_press(GtkWidget*, GdkEvent* event, gpointer) {
+  if (event->type == GDK_BUTTON_PRESS) ++runner.target_clicks;
+  return TRUE;
 }
 
 struct EvalJob {
@@ -223,6 +328,63 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
       info["scale"] = m.scale;
     }
     reply_json(reply, message, info.dump());
+    return TRUE;
+  }
+  if (auto label = string_field(message, "xInfo")) {
+    WebKitWebView* view = runner.app->web_view(*label);
+    const nlohmann::json info = view ? x_info(gtk_widget_get_toplevel(GTK_WIDGET(view)))
+                                     : nlohmann::json{{"exists", false}};
+    reply_json(reply, message, info.dump());
+    return TRUE;
+  }
+  if (auto label = string_field(message, "moveWindow")) {
+    auto moved = runner.app->set_position(*label, int_field(message, "x"), int_field(message, "y"));
+    if (!moved) {
+      webkit_script_message_reply_return_error_message(reply, moved.error().c_str());
+    } else {
+      reply_json(reply, message, "null");
+    }
+    return TRUE;
+  }
+  if (string_field(message, "click")) {
+    Display* display = x_display();
+    XTestFakeMotionEvent(display, -1, int_field(message, "x"), int_field(message, "y"), 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (auto name = string_field(message, "key")) {
+    Display* display = x_display();
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name->c_str()));
+    if (code == 0) {
+      webkit_script_message_reply_return_error_message(reply, ("no key " + *name).c_str());
+      return TRUE;
+    }
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (string_field(message, "clickTarget")) {
+    if (!runner.target) {
+      runner.target = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_title(GTK_WINDOW(runner.target), "click target");
+      gtk_window_set_decorated(GTK_WINDOW(runner.target), FALSE);
+      gtk_widget_add_events(runner.target, GDK_BUTTON_PRESS_MASK);
+      g_signal_connect(runner.target, "button-press-event", G_CALLBACK(on_target_press), nullptr);
+    }
+    gtk_window_move(GTK_WINDOW(runner.target), int_field(message, "x"), int_field(message, "y"));
+    gtk_window_resize(GTK_WINDOW(runner.target), int_field(message, "width"),
+                      int_field(message, "height"));
+    gtk_widget_show(runner.target);
+    reply_json(reply, message, x_info(runner.target).dump());
+    return TRUE;
+  }
+  if (string_field(message, "targetClicks")) {
+    reply_json(reply, message, std::to_string(runner.target_clicks));
     return TRUE;
   }
   webkit_script_message_reply_return_error_message(reply, "unknown test message");

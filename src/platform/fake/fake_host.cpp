@@ -20,6 +20,7 @@ void FakeHost::run_script(std::string_view label, std::string script) {
   }
   if (hook) hook(run);
   std::lock_guard lock(mutex_);
+  log_.push_back("script " + run.label + " " + run.script);
   scripts_.push_back(std::move(run));
 }
 
@@ -32,10 +33,131 @@ Result<double> FakeHost::scale_factor(std::string_view label) {
 }
 
 Result<void> FakeHost::post(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!post_failure_.empty()) return Error{post_failure_};
+    if (!posts_at_once_) {
+      posted_.push_back(std::move(work));
+      return {};
+    }
+  }
+  work();
+  return {};
+}
+
+Result<std::optional<MonitorArea>> FakeHost::primary_monitor() {
+  std::lock_guard lock(mutex_);
+  return monitor_;
+}
+
+Result<void> FakeHost::build_window(const WindowSettings& settings) {
+  std::lock_guard lock(mutex_);
+  if (auto failure = build_failures_.find(settings.label); failure != build_failures_.end())
+    return Error{failure->second};
+  if (windows_.find(settings.label) != windows_.end())
+    return Error{"a window with label `" + settings.label + "` already exists"};
+  windows_.insert(settings.label);
+  built_.push_back(settings);
+  log_.push_back("build " + settings.label);
+  return {};
+}
+
+std::uint64_t FakeHost::handle_of(std::string_view label) {
+  return std::hash<std::string_view>{}(label) | 1;
+}
+
+std::string FakeHost::label_of(std::uint64_t handle) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& label : windows_) {
+    if (handle_of(label) == handle) return label;
+  }
+  return "?";
+}
+
+Result<std::uint64_t> FakeHost::native_handle(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (windows_.find(label) == windows_.end())
+    return Error{"window `" + std::string(label) + "` not found"};
+  return handle_of(label);
+}
+
+Result<void> FakeHost::operate(std::string_view label, std::string line) {
   std::lock_guard lock(mutex_);
   if (!post_failure_.empty()) return Error{post_failure_};
-  posted_.push_back(std::move(work));
+  // As the real host: an operation for a window that is gone is skipped.
+  if (windows_.find(label) != windows_.end()) log_.push_back(std::move(line));
   return {};
+}
+
+Result<void> FakeHost::show(std::string_view label) {
+  return operate(label, "show " + std::string(label));
+}
+Result<void> FakeHost::hide(std::string_view label) {
+  return operate(label, "hide " + std::string(label));
+}
+Result<void> FakeHost::minimise(std::string_view label) {
+  return operate(label, "minimise " + std::string(label));
+}
+Result<void> FakeHost::unminimise(std::string_view label) {
+  return operate(label, "unminimise " + std::string(label));
+}
+Result<void> FakeHost::focus(std::string_view label) {
+  return operate(label, "focus " + std::string(label));
+}
+Result<void> FakeHost::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
+  return operate(
+      label, "position " + std::string(label) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+Result<void> FakeHost::set_size(std::string_view label, std::int32_t width, std::int32_t height) {
+  return operate(label, "size " + std::string(label) + " " + std::to_string(width) + " " +
+                            std::to_string(height));
+}
+Result<void> FakeHost::set_click_through(std::string_view label, bool through) {
+  return operate(label, "click-through " + std::string(label) + (through ? " on" : " off"));
+}
+
+void FakeHost::set_monitor(Result<std::optional<MonitorArea>> answer) {
+  std::lock_guard lock(mutex_);
+  monitor_ = std::move(answer);
+}
+
+void FakeHost::fail_build(std::string label, std::string text) {
+  std::lock_guard lock(mutex_);
+  build_failures_.insert_or_assign(std::move(label), std::move(text));
+}
+
+void FakeHost::run_posts_at_once(bool at_once) {
+  std::lock_guard lock(mutex_);
+  posts_at_once_ = at_once;
+}
+
+void FakeHost::drop_posted() {
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(posted_);
+  }
+  // Destroyed here, outside the lock, unrun.
+}
+
+void FakeHost::note(std::string line) {
+  std::lock_guard lock(mutex_);
+  log_.push_back(std::move(line));
+}
+
+std::vector<std::string> FakeHost::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+std::vector<WindowSettings> FakeHost::built() const {
+  std::lock_guard lock(mutex_);
+  return built_;
+}
+
+void FakeHost::clear_log() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
 }
 
 void FakeHost::add_window(std::string label) {

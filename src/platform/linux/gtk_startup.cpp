@@ -11,11 +11,13 @@
 
 #include "codec/asset_store.h"
 #include "main/commands.h"
+#include "main/control_mode.h"
 #include "main/dispatch.h"
 #include "main/main_window.h"
 #include "main/runtime.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/x11_capture_exclusion.h"
 #include "platform/linux/x11_platform.h"
 
 namespace kavren::gtk {
@@ -78,8 +80,6 @@ Work unassembled_work() {
   work.open_path = [=](Host&, std::string, std::optional<std::string>) -> Result<void> {
     return missing("pc_open_path");
   };
-  work.begin = [=](Host&) -> Result<void> { return missing("pc_begin"); };
-  work.end = [](Host&) {};
   return work;
 }
 
@@ -110,11 +110,13 @@ int run_program(ProgramOptions options) {
   app_pointer = &app;
 
   GtkHost host(app);
+  const x11::X11CaptureExclusion capture_exclusion;
   Runtime runtime;
   x11::DesktopPlatform platform;
   Work work = unassembled_work();
   x11::fill_desktop_work(work, platform, opener);
   Commands commands{host, runtime, std::move(work)};
+  fill_control_mode_work(commands.work, capture_exclusion);
   handler_slot = [&commands](Call call) {
     const std::string name = call.name;
     if (!dispatch_command(call, commands)) call.responder.reject("Command " + name + " not found");

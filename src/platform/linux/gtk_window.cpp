@@ -334,6 +334,14 @@ Result<void> App::set_size(std::string_view label, int width, int height) {
 
 Result<void> App::set_click_through(std::string_view label, bool through) {
   return post_to_window(*this, *impl_, label, [through](WindowRecord& r) {
+    gtk_widget_realize(r.window);
+    GdkWindow* gdk_window = gtk_widget_get_window(r.window);
+    // A window that no click can reach is kept out of the window manager's
+    // hands while unmapped: a managing frame would catch the clicks the
+    // window lets through (openbox ignores a client's input shape), and a
+    // click-through window has nothing to gain from being framed or focused.
+    if (gdk_window && !gtk_widget_get_mapped(r.window))
+      gdk_window_set_override_redirect(gdk_window, through);
     if (through) {
       cairo_region_t* empty = cairo_region_create();
       gtk_widget_input_shape_combine_region(r.window, empty);
