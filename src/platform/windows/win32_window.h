@@ -1,12 +1,16 @@
 // Window settings that the host applies through the native window handle.
 #pragma once
 
-#include "platform/windows/win32_handle.h"
+#include "pc/capture_exclusion.h"
 
 namespace kavren::win32 {
 
-// Keeps the window out of screen captures (WDA_EXCLUDEFROMCAPTURE). Never
-// fails: a system that cannot do it still shows the window. Any thread.
-void exclude_from_capture(HWND window);
+// Keeps a window out of screen captures (WDA_EXCLUDEFROMCAPTURE). The
+// result of the call is ignored: a system that cannot exclude still shows
+// the window. Any thread.
+class Win32CaptureExclusion final : public CaptureExclusion {
+ public:
+  Result<void> exclude(std::uint64_t native_handle) const override;
+};
 
 }  // namespace kavren::win32
