@@ -37,6 +37,29 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+// A host holds none of the characters that end or split an address, and
+// brackets only around a whole IPv6 literal; a special scheme's host also no
+// control character or percent sign. Without this, "https://a:b$:" would keep
+// "a:b$" as a host and read differently once written back.
+bool valid_host(std::string_view host, bool special_scheme) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    for (char c : host.substr(1, host.size() - 2)) {
+      const bool hex = is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      if (!hex && c != ':' && c != '.') return false;
+    }
+    return true;
+  }
+  for (char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::string_view(" #/:<>?@[\\]^|\t\n\r").find(c) != std::string_view::npos ||
+        byte == 0) {
+      return false;
+    }
+    if (special_scheme && (byte < 0x20 || byte == 0x7f || c == '%')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Url> parse_url(std::string_view text) {
@@ -51,7 +74,9 @@ std::optional<Url> parse_url(std::string_view text) {
   std::string_view rest = text.substr(colon + 1);
   std::string userinfo;
 
-  const bool slashes = rest.starts_with("//") || (sp && rest.starts_with("\\\\"));
+  // A special scheme takes "\\" for "/" here too, in any mix ("/\\" included).
+  const auto separator = [&](char c) { return c == '/' || (sp && c == '\\'); };
+  const bool slashes = rest.size() >= 2 && separator(rest[0]) && separator(rest[1]);
   if (slashes) {
     rest.remove_prefix(2);
     const std::string_view ends = sp ? std::string_view("/\\?#") : std::string_view("/?#");
@@ -80,6 +105,7 @@ std::optional<Url> parse_url(std::string_view text) {
     }
     if (sp && port == sp->default_port) port = {};
     if (sp && host.empty() && url.scheme != "file") return std::nullopt;
+    if (!valid_host(host, sp != nullptr)) return std::nullopt;
     url.has_host = true;
     url.host = sp ? lower(host) : std::string(host);
     url.port = std::string(port);

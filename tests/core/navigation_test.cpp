@@ -123,6 +123,9 @@ TEST(Url, NormalisesLikeTheWebView) {
       {"kavren://localhost/index.html", "kavren", "localhost", "", "/index.html",
        "kavren://localhost/index.html"},
       {"about:blank", "about", "", "", "blank", "about:blank"},
+      // Found by fuzzing: "/\\" opens an authority like "//" and reads back the same.
+      {"file:/\\3", "file", "3", "", "/", "file://3/"},
+      {"https:\\/example.com\\a", "https", "example.com", "", "/a", "https://example.com/a"},
       {"http://[::1]:8080/", "http", "[::1]", "8080", "/", "http://[::1]:8080/"},
   };
   for (const auto& row : rows) {
@@ -135,9 +138,14 @@ TEST(Url, NormalisesLikeTheWebView) {
     EXPECT_EQ(url->text, row.text) << row.in;
   }
   for (const char* bad : {"", "no-scheme", "://x", "https:example.com", "https://", "1http://x/",
-                          "https://example.com:99999/", "https://example.com:4a3/"}) {
+                          "https://example.com:99999/", "https://example.com:4a3/",
+                          "https://a:b$:/", "https://a b/", "https://a%2fb/", "https://a|b/",
+                          "https://[::1/", "http://[::g]/", "kavren://local^host/", "https:/\\"}) {
     EXPECT_FALSE(parse_url(bad)) << bad;
   }
+  // Found by fuzzing: a host that held a colon and a NUL read back as none.
+  const std::string fuzzed("https://kavre:n.\xc3\xc3llt\0$://kavre", 31);
+  EXPECT_FALSE(parse_url(fuzzed));
 }
 
 }  // namespace
