@@ -18,6 +18,17 @@
 //   __test.key(name)            a press and release of the X keysym `name`
 //   __test.clickTarget(x, y, width, height)  a plain window counting clicks
 //   __test.targetClicks()       how many button presses it got so far
+//   __test.procStats()          {threads, peakThreads, rssKb, blockingCap,
+//                               tree: {processes, rssKb, pssKb}}: this
+//                               process's threads (now, and the most seen by
+//                               a 2 ms sampler since the last call) and
+//                               memory, and the memory of it with every
+//                               process it started (the web views' own)
+//   __test.makeTree(count)      writes `count` files "qzxload-N.txt" into
+//                               folders under the run's own Documents folder
+//                               (USERPROFILE is a fresh folder per run)
+//   __test.startedAt()          the epoch milliseconds in KAVREN_E2E_T0, taken
+//                               by whoever started this process, else null
 // Everything test-only (no network, recording opener, its own profile folder)
 // lives here and never in the program.
 #include <X11/Xatom.h>
@@ -29,6 +40,9 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +52,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "main/runtime.h"
 #include "platform/linux/gtk_startup.h"
 
 namespace {
@@ -118,6 +134,9 @@ constexpr const char* PRELUDE = R"JS(
     clickTarget: (x, y, width, height) => ask({ clickTarget: true, x: String(x), y: String(y),
                                                 width: String(width), height: String(height) }),
     targetClicks: () => ask({ targetClicks: true }),
+    procStats: () => ask({ procStats: true }),
+    makeTree: (count) => ask({ makeTree: String(count) }),
+    startedAt: () => ask({ startedAt: true }),
   });
 })();
 )JS";
@@ -235,6 +254,100 @@ nlohmann::json x_info(GtkWidget* toplevel) {
 gboolean on_target_press(GtkWidget*, GdkEvent* event, gpointer) {
   if (event->type == GDK_BUTTON_PRESS) ++runner.target_clicks;
   return TRUE;
+// A number from a /proc file's "Name:  N kB" line; 0 when absent.
+long proc_kb(const std::string& file, const std::string& name) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
+  }
+  return 0;
+}
+
+// This process and every process below it, by walking parent links.
+std::vector<long> process_tree() {
+  std::vector<std::pair<long, long>> parents;  // pid, ppid
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    parents.emplace_back(std::stol(name), ppid);
+  }
+  std::vector<long> tree = {static_cast<long>(getpid())};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, ppid] : parents) {
+      if (ppid == tree[i] && std::find(tree.begin(), tree.end(), pid) == tree.end())
+        tree.push_back(pid);
+    }
+  }
+  return tree;
+}
+
+std::size_t thread_count() {
+  std::size_t threads = 0;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator it("/proc/self/task", failure), end;
+       !failure && it != end; it.increment(failure)) {
+    ++threads;
+  }
+  return threads;
+}
+
+std::atomic<std::size_t> peak_threads{0};
+
+// Started once, before the program; counts itself from the first sample on.
+void start_thread_sampler() {
+  std::thread([] {
+    for (;;) {
+      const std::size_t now = thread_count();
+      std::size_t seen = peak_threads.load();
+      while (now > seen && !peak_threads.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }).detach();
+}
+
+nlohmann::json proc_stats() {
+  const std::size_t threads = thread_count();
+  const std::size_t peak = std::max(peak_threads.exchange(0), threads);
+  long tree_rss = 0, tree_pss = 0;
+  const std::vector<long> tree = process_tree();
+  for (long pid : tree) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    tree_rss += proc_kb(base + "/status", "VmRSS");
+    tree_pss += proc_kb(base + "/smaps_rollup", "Pss");
+  }
+  return {{"threads", threads},
+          {"peakThreads", peak},
+          {"rssKb", proc_kb("/proc/self/status", "VmRSS")},
+          {"blockingCap", Runtime::BLOCKING_CAP},
+          {"tree", {{"processes", tree.size()}, {"rssKb", tree_rss}, {"pssKb", tree_pss}}}};
+}
+
+std::string profile_home() { return runner.profile + "/home"; }
+
+// Files for pc_find to walk: ten per folder, folders two deep.
+Result<nlohmann::json> make_tree(long count) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(profile_home()) / "Documents" / "load";
+  std::error_code failure;
+  for (long i = 0; i < count; ++i) {
+    const fs::path folder = root / ("group-" + std::to_string(i / 100)) /
+                            ("set-" + std::to_string(i / 10));
+    fs::create_directories(folder, failure);
+    if (failure) return error(failure.message());
+    std::ofstream(folder / ("qzxload-" + std::to_string(i) + ".txt")) << i;
+  }
+  return nlohmann::json(root.string());
 }
 
 struct EvalJob {
@@ -387,6 +500,24 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     reply_json(reply, message, std::to_string(runner.target_clicks));
     return TRUE;
   }
+  if (string_field(message, "procStats")) {
+    reply_json(reply, message, proc_stats().dump());
+    return TRUE;
+  }
+  if (auto count = string_field(message, "makeTree")) {
+    auto made = make_tree(std::atol(count->c_str()));
+    if (!made) {
+      webkit_script_message_reply_return_error_message(reply, made.error().c_str());
+    } else {
+      reply_json(reply, message, made->dump());
+    }
+    return TRUE;
+  }
+  if (string_field(message, "startedAt")) {
+    const char* t0 = std::getenv("KAVREN_E2E_T0");
+    reply_json(reply, message, t0 ? nlohmann::json(std::atof(t0) * 1000.0).dump() : "null");
+    return TRUE;
+  }
   webkit_script_message_reply_return_error_message(reply, "unknown test message");
   return TRUE;
 }
@@ -428,6 +559,10 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folder)) finish("ERROR cannot make a profile folder", 1);
   setenv("XDG_DATA_HOME", folder, 1);
   runner.profile = folder;
+  // The commands' known folders and scan roots lie in a fresh home of the run's own.
+  std::filesystem::create_directories(profile_home() + "/Documents");
+  setenv("USERPROFILE", profile_home().c_str(), 1);
+  start_thread_sampler();
 
   gtk::ProgramOptions options;
   options.opener = &runner.opener;
