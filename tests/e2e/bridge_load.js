@@ -83,6 +83,8 @@ const grownKb = after.rssKb - before.rssKb;
 console.log("2000 calls in " + took.toFixed(0) + " ms; threads " + before.threads + " -> peak " +
             peakThreads + " (cap " + before.blockingCap + "); rss " + before.rssKb + " -> " +
             after.rssKb + " kB; main loop answered " + ticksDuring + " times meanwhile");
-expect(grownKb < 48 * 1024, "memory grew by " + grownKb + " kB");
+// AddressSanitizer holds freed memory back on purpose; its leak check at exit
+// stands in for this one there.
+if (!after.sanitized) expect(grownKb < 48 * 1024, "memory grew by " + grownKb + " kB");
 expect(await invoke("app:name") === "Kavren AI", "still answering");
 return { took: Math.round(took), threads: [before.threads, peakThreads], rssKb: [before.rssKb, after.rssKb] };

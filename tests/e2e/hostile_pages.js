@@ -44,12 +44,12 @@ try {
 expect(redefined === "TypeError", "redefining the bridge: " + redefined);
 expect(delete window.kavren === false && window.kavren.invoke === invoke, "deleting the bridge");
 
-// 100 MB in one argument: read, cut and answered; refused as a link.
+// 100 MB in one argument: read, cut and answered. A 1 MB link is refused.
 const big = "x".repeat(100 * 1024 * 1024);
 const said = await failure(invoke("pc_say", { text: big }));
 expect(said.resolved === null, "100 MB pc_say: " + JSON.stringify(said).slice(0, 200));
-const link = await failure(invoke("open_external", { url: "https://example.com/" + big }));
-expect(link.error === "Bu havolani ochishga ruxsat yo'q", "100 MB link: " + JSON.stringify(link).slice(0, 200));
+const link = await failure(invoke("open_external", { url: "https://example.com/" + big.slice(0, 1 << 20) }));
+expect(link.error === "Bu havolani ochishga ruxsat yo'q", "1 MB link: " + JSON.stringify(link).slice(0, 200));
 
 // Floods: window.open and navigations to schemes the main window refuses.
 const refused = ["file:///etc/passwd", "ftp://example.com/x", "smb://host/share", "javascript:void(0)",

@@ -2,7 +2,7 @@
 // display, waits for the main window's start page, runs FILE as the body of an
 // async function in that page's top frame and prints
 //   each console.log line, then "RESULT <json>" (exit 0) or "ERROR <message>"
-//   (exit 1); after 60 s it gives up (exit 2).
+//   (exit 1); after 60 s (150 s in a sanitized build) it gives up (exit 2).
 // Test-only globals in that page:
 //   __test.evalIn(label, code)  runs code as an async function body in the top
 //                               frame of window `label`, resolves with its JSON
@@ -18,7 +18,7 @@
 //   __test.key(name)            a press and release of the X keysym `name`
 //   __test.clickTarget(x, y, width, height)  a plain window counting clicks
 //   __test.targetClicks()       how many button presses it got so far
-//   __test.procStats()          {threads, peakThreads, rssKb, blockingCap,
+//   __test.procStats()          {threads, peakThreads, rssKb, blockingCap, sanitized,
 //                               tree: {processes, rssKb, pssKb}}: this
 //                               process's threads (now, and the most seen by
 //                               a 2 ms sampler since the last call) and
@@ -62,7 +62,16 @@ namespace {
 
 using namespace kavren;
 
-constexpr unsigned TIME_LIMIT_SECONDS = 60;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A sanitized build runs several times slower.
+constexpr unsigned TIME_LIMIT_SECONDS = SANITIZED ? 150 : 60;
 
 class RecordingOpener final : public Opener {
  public:
@@ -105,7 +114,7 @@ Runner runner;
 }
 
 void on_time_limit(int) {
-  static const char text[] = "ERROR the test did not finish within 60 s\n";
+  static const char text[] = "ERROR the test did not finish within its time limit\n";
   (void)!write(STDOUT_FILENO, text, sizeof text - 1);
   _exit(2);
 }
@@ -330,6 +339,7 @@ nlohmann::json proc_stats() {
           {"peakThreads", peak},
           {"rssKb", proc_kb("/proc/self/status", "VmRSS")},
           {"blockingCap", Runtime::BLOCKING_CAP},
+          {"sanitized", SANITIZED},
           {"tree", {{"processes", tree.size()}, {"rssKb", tree_rss}, {"pssKb", tree_pss}}}};
 }
 
