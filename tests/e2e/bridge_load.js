@@ -48,7 +48,7 @@ const run = async (count) => {
 // A first smaller round warms what the program keeps for good (pool threads,
 // allocator arenas), so that the measure below sees only what the flood leaves.
 await run(400);
-await new Promise((resolve) => setTimeout(resolve, 300));
+await new Promise((resolve) => setTimeout(resolve, 1500));
 const before = await __test.procStats();
 
 let done = false;

@@ -263,6 +263,8 @@ nlohmann::json x_info(GtkWidget* toplevel) {
 gboolean on_target_press(GtkWidget*, GdkEvent* event, gpointer) {
   if (event->type == GDK_BUTTON_PRESS) ++runner.target_clicks;
   return TRUE;
+}
+
 // A number from a /proc file's "Name:  N kB" line; 0 when absent.
 long proc_kb(const std::string& file, const std::string& name) {
   std::ifstream in(file);
