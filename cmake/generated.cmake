@@ -1,5 +1,6 @@
 # Sources made when the program is built: the framework's page scripts as text,
-# and the built-in pages of offline/ as Brotli streams.
+# and the built-in pages of offline/ as Brotli streams (the start page with the
+# service domain of this build).
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${generated_dir}/assets)
 
@@ -25,6 +26,18 @@ set(entries)
 foreach(file IN LISTS offline_files)
   get_filename_component(name ${file} NAME)
   set(stream ${generated_dir}/assets/${name}.br)
+  if(name STREQUAL "index.html")
+    # The start page leaves for the service on the domain of this build.
+    set(page ${generated_dir}/assets/index.html)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DDOMAIN=${KAVREN_SERVICE_DOMAIN} -DIN=${file} -DOUT=${page}
+              -P ${PROJECT_SOURCE_DIR}/cmake/service_page.cmake
+      DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/service_page.cmake
+      COMMENT "Setting the start page's service domain"
+      VERBATIM)
+    set(file ${page})
+  endif()
   add_custom_command(
     OUTPUT ${stream}
     COMMAND ${BROTLI_EXECUTABLE} --force --quality=11 --lgwin=22 --output=${stream} ${file}

@@ -7,12 +7,25 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/origins.h"
+
 namespace kavren {
 namespace {
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The source start page with its service address moved to this build's domain.
+std::vector<std::uint8_t> start_page_of_this_build(std::vector<std::uint8_t> source) {
+  std::string page(source.begin(), source.end());
+  const std::string head = "var APP = \"https://www.";
+  const auto start = page.find(head);
+  const auto end = page.find("/app/\";\r\n", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  page.replace(start + head.size(), end - start - head.size(), SERVICE_DOMAIN);
+  return {page.begin(), page.end()};
 }
 
 TEST(BuiltInAssets, EveryOfflineFileDecodesToItsExactBytes) {
@@ -24,13 +37,28 @@ TEST(BuiltInAssets, EveryOfflineFileDecodesToItsExactBytes) {
     const std::string key = "/" + entry.path().filename().string();
     const auto decoded = BuiltInAssetSet().read(key);
     ASSERT_TRUE(decoded) << key;
-    EXPECT_EQ(*decoded, read_file(entry.path())) << key;
+    if (key == "/index.html") {
+      EXPECT_EQ(*decoded, start_page_of_this_build(read_file(entry.path())));
+    } else {
+      EXPECT_EQ(*decoded, read_file(entry.path())) << key;
+    }
   }
   EXPECT_EQ(BuiltInAssetSet().keys().size(), files);
   EXPECT_TRUE(BuiltInAssetSet().read("/index.html"));
   EXPECT_FALSE(BuiltInAssetSet().read("/INDEX.HTML"));
   EXPECT_FALSE(BuiltInAssetSet().read("index.html"));
   EXPECT_FALSE(BuiltInAssetSet().read(""));
+}
+
+TEST(BuiltInAssets, StartPageLeavesForTheServiceOfThisBuild) {
+  const auto page = BuiltInAssetSet().read("/index.html");
+  ASSERT_TRUE(page);
+  const std::string text(page->begin(), page->end());
+  const std::string line =
+      "\r\nvar APP = \"https://www." + std::string(SERVICE_DOMAIN) + "/app/\";\r\n";
+  const auto at = text.find(line);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("var APP", at + line.size()), std::string::npos);
 }
 
 TEST(BuiltInAssets, EachReadIsAFreshCopy) {
