@@ -29,8 +29,12 @@
 //                               (USERPROFILE is a fresh folder per run)
 //   __test.startedAt()          the epoch milliseconds in KAVREN_E2E_T0, taken
 //                               by whoever started this process, else null
-// Everything test-only (no network, recording opener, its own profile folder)
-// lives here and never in the program.
+//   __test.openStartWindow(label)  a hidden copy of the main window (its page
+//                               and navigation rule) under another label
+//   __test.service(settings)    how the service answers from now on, and the
+//                               requests it has had: see Service below
+// Everything test-only (no network, recording opener, its own profile folder,
+// the service stand-in) lives here and never in the program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -43,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +60,10 @@
 #include <thread>
 #include <vector>
 
+#include "main/main_window.h"
 #include "main/runtime.h"
 #include "platform/linux/gtk_startup.h"
+#include "shell/origins.h"
 
 namespace {
 
@@ -90,6 +97,146 @@ class RecordingOpener final : public Opener {
   mutable std::vector<std::string> opened_;
 };
 
+// The service stand-in. Every web request of the program goes through a
+// loopback HTTP proxy of the runner's own. A tunnel to the service's host
+// (www. and the build's domain, port 443) ends in a TLS server holding a
+// certificate made for this test build, which the web views accept for that
+// host only; every other request is refused, so nothing reaches the network.
+// Modes, set by the test: "refuse" (the default: the service cannot be
+// reached), "hold" (requests are read and never answered, until the mode
+// changes) and "answer" (every request gets `status`, held ones included).
+class Service {
+ public:
+  struct Settings {
+    std::string mode = "refuse";
+    int status = 404;
+  };
+
+  const std::string& host() const { return host_; }
+  std::uint16_t port() const { return port_; }
+
+  // Main thread, before any web view exists.
+  void start(GTlsCertificate* certificate) {
+    certificate_ = certificate;
+    host_ = "www." + std::string(SERVICE_DOMAIN);
+    GSocketService* service = g_threaded_socket_service_new(-1);
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    GSocketAddress* bound = nullptr;
+    GError* failure = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                       G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &failure)) {
+      std::fprintf(stderr, "service stand-in: %s\n", failure->message);
+      std::_Exit(1);
+    }
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    g_signal_connect(service, "run", G_CALLBACK(on_run), this);
+    g_socket_service_start(service);
+  }
+
+  // Any thread. Returns the service's host, the settings now in force, each
+  // request so far (its head without the final empty line) and how many
+  // answers were sent.
+  Result<nlohmann::json> update(const nlohmann::json& change) {
+    std::lock_guard lock(mutex_);
+    Settings next = settings_;
+    try {
+      if (change.contains("mode")) next.mode = change["mode"].get<std::string>();
+      if (change.contains("status")) next.status = change["status"].get<int>();
+    } catch (const nlohmann::json::exception& e) {
+      return error(std::string("service settings: ") + e.what());
+    }
+    if (next.mode != "refuse" && next.mode != "hold" && next.mode != "answer")
+      return error("service settings: no mode " + next.mode);
+    if (next.status < 100 || next.status > 599)
+      return error("service settings: no status " + std::to_string(next.status));
+    settings_ = next;
+    changed_.notify_all();
+    return nlohmann::json{{"host", host_},
+                          {"mode", settings_.mode},
+                          {"status", settings_.status},
+                          {"requests", requests_},
+                          {"answered", answered_}};
+  }
+
+ private:
+  static gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*,
+                         gpointer data) {
+    static_cast<Service*>(data)->serve(G_IO_STREAM(connection));
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    return TRUE;
+  }
+
+  // One HTTP head, up to its empty line; empty when the peer went away.
+  static std::string read_head(GIOStream* stream) {
+    GInputStream* in = g_io_stream_get_input_stream(stream);
+    std::string head;
+    char byte = 0;
+    while (head.size() < 16384 && !head.ends_with("\r\n\r\n")) {
+      if (g_input_stream_read(in, &byte, 1, nullptr, nullptr) != 1) return {};
+      head.push_back(byte);
+    }
+    return head;
+  }
+
+  static bool write_all(GIOStream* stream, const std::string& text) {
+    return g_output_stream_write_all(g_io_stream_get_output_stream(stream), text.data(),
+                                     text.size(), nullptr, nullptr, nullptr);
+  }
+
+  Settings wait_while_held() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return settings_.mode != "hold"; });
+    return settings_;
+  }
+
+  // Worker thread of the socket service; blocking calls are fine here.
+  void serve(GIOStream* proxy_client) {
+    const std::string head = read_head(proxy_client);
+    if (head.rfind("CONNECT " + host_ + ":443 ", 0) != 0) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (settings_.mode == "refuse") return;
+    }
+    if (!write_all(proxy_client, "HTTP/1.1 200 Connection established\r\n\r\n")) return;
+    GIOStream* tls = g_tls_server_connection_new(proxy_client, certificate_, nullptr);
+    if (!tls) return;
+    if (g_tls_connection_handshake(G_TLS_CONNECTION(tls), nullptr, nullptr)) {
+      const std::string request = read_head(tls);
+      if (!request.empty()) {
+        {
+          std::lock_guard lock(mutex_);
+          requests_.push_back(request.substr(0, request.size() - 4));
+        }
+        const Settings settings = wait_while_held();
+        if (settings.mode == "answer") {
+          const std::string body = "<!DOCTYPE html><title>service</title>";
+          const bool sent = write_all(
+              tls, "HTTP/1.1 " + std::to_string(settings.status) +
+                       " Stand-in\r\nContent-Type: text/html\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          std::lock_guard lock(mutex_);
+          answered_ += sent ? 1 : 0;
+        }
+      }
+    }
+    g_io_stream_close(tls, nullptr, nullptr);
+    g_object_unref(tls);
+  }
+
+  GTlsCertificate* certificate_ = nullptr;
+  std::string host_;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Settings settings_;
+  std::vector<std::string> requests_;
+  unsigned answered_ = 0;
+};
+
 struct Runner {
   std::string test_body;
   RecordingOpener opener;
@@ -98,6 +245,7 @@ struct Runner {
   std::string profile;
   GtkWidget* target = nullptr;
   int target_clicks = 0;
+  Service service;
 };
 
 Runner runner;
@@ -135,6 +283,8 @@ constexpr const char* PRELUDE = R"JS(
     evalIn: (label, code) => ask({ evalIn: String(label), code: String(code) }),
     opened: () => ask({ opened: true }),
     openWindow: (label, page) => ask({ openWindow: String(label), page: String(page) }),
+    openStartWindow: (label) => ask({ openStartWindow: String(label) }),
+    service: (settings) => ask({ service: JSON.stringify(settings || {}) }),
     windowInfo: (label) => ask({ windowInfo: String(label) }),
     xInfo: (label) => ask({ xInfo: String(label) }),
     moveWindow: (label, x, y) => ask({ moveWindow: String(label), x: String(x), y: String(y) }),
@@ -423,6 +573,33 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     }
     return TRUE;
   }
+  if (auto label = string_field(message, "openStartWindow")) {
+    WindowSettings settings = main_window_settings(runner.opener);
+    settings.label = *label;
+    settings.visible = false;
+    settings.focused = false;
+    auto built = runner.app->build_window(settings);
+    if (!built) {
+      webkit_script_message_reply_return_error_message(reply, built.error().c_str());
+    } else {
+      reply_json(reply, message, "null");
+    }
+    return TRUE;
+  }
+  if (auto settings = string_field(message, "service")) {
+    auto change = nlohmann::json::parse(*settings, nullptr, false);
+    if (!change.is_object()) {
+      webkit_script_message_reply_return_error_message(reply, "service settings: not an object");
+      return TRUE;
+    }
+    auto state = runner.service.update(change);
+    if (!state) {
+      webkit_script_message_reply_return_error_message(reply, state.error().c_str());
+    } else {
+      reply_json(reply, message, state->dump());
+    }
+    return TRUE;
+  }
   if (auto label = string_field(message, "windowInfo")) {
     WebKitWebView* view = runner.app->web_view(*label);
     if (!view) {
@@ -580,10 +757,17 @@ int main(int argc, char** argv) {
   options.opener = &runner.opener;
   options.configure = [](gtk::App& app) {
     runner.app = &app;
-    // Nothing answers on the discard port: every web request fails at once,
-    // so the start page stays where it is.
-    WebKitNetworkProxySettings* proxy =
-        webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+    // Every web request goes to the service stand-in, which refuses all of
+    // them until a test says otherwise: the start page stays where it is.
+    GError* failure = nullptr;
+    GTlsCertificate* certificate =
+        g_tls_certificate_new_from_files(KAVREN_E2E_CERT, KAVREN_E2E_KEY, &failure);
+    if (!certificate) finish("ERROR service certificate: " + error_text(failure), 1);
+    runner.service.start(certificate);
+    webkit_web_context_allow_tls_certificate_for_host(app.web_context(), certificate,
+                                                      runner.service.host().c_str());
+    const std::string address = "http://127.0.0.1:" + std::to_string(runner.service.port());
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(address.c_str(), nullptr);
     webkit_website_data_manager_set_network_proxy_settings(app.data_manager(),
                                                            WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
     webkit_network_proxy_settings_free(proxy);
