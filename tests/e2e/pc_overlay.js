@@ -1,0 +1,111 @@
+// The overlay page in WebKit, in the window pc_begin builds: its functions set
+// the body classes and the pill's text (the labels, the 48-unit cut, the
+// end-of-busy timer), the classes drive the glow and the pill, and pc_begin
+// and pc_end turn it on and off.
+const expect = (ok, what) => {
+  if (!ok) throw new Error(what);
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const until = async (what, check, ms = 5000) => {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error("timed out waiting for " + what);
+    await sleep(50);
+  }
+};
+// Runs native-style calls in the overlay, then reads its state.
+const overlay = (calls) => __test.evalIn("pc-overlay", (calls || "") + `;
+  const style = (element, layer) => getComputedStyle(element, layer);
+  return { classes: document.body.className, text: document.getElementById("txt").textContent,
+           glow: style(document.getElementById("glow")).opacity,
+           pill: style(document.getElementById("pill")).opacity,
+           orb: style(document.querySelector(".orb")).animationDuration,
+           edge: [style(document.getElementById("glow"), "::before").animationDuration,
+                  style(document.getElementById("glow"), "::after").animationDuration].join() };`);
+
+// pc_begin builds the overlay and shows it. Its first aiStart may come before
+// the page is there (the guard then does nothing); once the page is there,
+// pc_begin's call turns it on.
+expect(await window.kavren.invoke("pc_begin") === null, "pc_begin");
+await until("the overlay page", () =>
+  __test.evalIn("pc-overlay", `return document.readyState === "complete" && !!window.aiAct`));
+expect(await window.kavren.invoke("pc_begin") === null, "second pc_begin");
+let s = await until("pc_begin's aiStart", async () => {
+  const now = await overlay();
+  return now.text === "\u{1F916} Kavren AI ishlamoqda" && now;
+});
+expect(s.classes === "on", "pc_begin's aiStart " + JSON.stringify(s));
+expect(await __test.evalIn("pc-overlay", `return getComputedStyle(document.body).pointerEvents`) === "none",
+       "the page takes no pointer events");
+
+// Idle: nothing shows.
+s = await overlay(`aiStop()`);
+expect(s.classes === "", "aiStop " + JSON.stringify(s));
+await until("the glow and the pill faded out", async () => {
+  const now = await overlay();
+  return now.glow === "0" && now.pill === "0";
+});
+
+// An action from idle shows the overlay, busy, at the fast pace.
+s = await overlay(`window.aiAct && aiAct(10, 20, "find", "notepad")`);
+expect(s.classes === "on busy" && s.text === "\u{1F916} Qidirmoqda: notepad", "aiAct from idle " + JSON.stringify(s));
+s = await until("the glow and the pill faded in", async () => {
+  const now = await overlay();
+  return now.glow === "1" && now.pill === "1" && now;
+});
+expect(s.orb === "1.1s" && s.edge === "1.1s,1.1s", "busy pace " + JSON.stringify(s));
+
+// Labels, the general label, and texts cut at 48 UTF-16 code units.
+const cases = [
+  ["type", "salom", "Yozmoqda: salom"], ["key", "ctrl+s", "Tugma: ctrl+s"],
+  ["launch", "", "Ochmoqda"], ["open", "C:\\x", "Ochmoqda: C:\\x"], ["find", "a", "Qidirmoqda: a"],
+  ["list", "Desktop", "Papkani ko'rmoqda: Desktop"], ["scroll", "", "Aylantirmoqda"],
+  ["click", "", "Ishlamoqda"], ["drag", "x", "Ishlamoqda: x"], ["constructor", "", "Ishlamoqda"],
+  ["__proto__", "", "Ishlamoqda"], ["TYPE", "", "Ishlamoqda"],
+  ["type", "b".repeat(60), "Yozmoqda: " + "b".repeat(48)],
+  ["type", "c".repeat(47) + "\u{1F600}z", "Yozmoqda: " + "c".repeat(47) + "\uD83D"],
+  ["type", "<i>&amp;</i>", "Yozmoqda: <i>&amp;</i>"],
+];
+for (const [kind, text, wanted] of cases) {
+  const got = (await overlay(`aiAct(-1, -1, ${JSON.stringify(kind)}, ${JSON.stringify(text)})`)).text;
+  expect(got === "\u{1F916} " + wanted, kind + " " + JSON.stringify(text) + ": " + JSON.stringify(got));
+}
+expect((await overlay(`aiAct(-1, -1, "type")`)).text === "\u{1F916} Yozmoqda", "no text");
+expect(await __test.evalIn("pc-overlay", `return document.querySelector("#txt *") === null`), "text, not markup");
+
+// Calls every 500 ms keep it busy; busy ends 1,400 ms after the last call.
+let last = 0;
+for (let i = 0; i < 5; i++) {
+  last = Date.now();  // at or before the call itself
+  s = await overlay(`aiAct(-1, -1, "click", "")`);
+  expect(s.classes === "on busy", "busy through the series, call " + i + ": " + s.classes);
+  await sleep(500);
+  expect((await overlay()).classes === "on busy", "still busy 500 ms after call " + i);
+}
+s = await until("busy to end", async () => {
+  const now = await overlay();
+  return now.classes === "on" && now;
+});
+const idle = Date.now() - last;
+expect(idle >= 1400, "busy ended " + idle + " ms after the last call");
+expect(s.orb === "3.2s" && s.edge === "3.2s,3.2s" && s.glow === "1", "on, not busy " + JSON.stringify(s));
+
+// aiStart sets its text and leaves busy as it is.
+s = await overlay(`aiAct(-1, -1, "key", "enter"); window.aiStart && aiStart()`);
+expect(s.classes === "on busy" && s.text === "\u{1F916} Kavren AI ishlamoqda", "aiStart while busy " + JSON.stringify(s));
+
+// aiStop clears both at once; the pending timer later changes nothing.
+s = await overlay(`window.aiStop && aiStop()`);
+expect(s.classes === "" && s.text === "\u{1F916} Kavren AI ishlamoqda", "aiStop " + JSON.stringify(s));
+await sleep(1600);
+s = await overlay();
+expect(s.classes === "" && s.glow === "0" && s.pill === "0", "after the timer " + JSON.stringify(s));
+s = await overlay(`aiStart()`);
+expect(s.classes === "on", "aiStart after aiStop " + JSON.stringify(s));
+
+// pc_end's own call stops it.
+expect(await window.kavren.invoke("pc_end") === null, "pc_end");
+await until("pc_end's aiStop", async () => (await overlay()).classes === "");
+return cases.length;
