@@ -25,13 +25,10 @@ const overlay = (calls) => __test.evalIn("pc-overlay", (calls || "") + `;
            edge: [style(document.getElementById("glow"), "::before").animationDuration,
                   style(document.getElementById("glow"), "::after").animationDuration].join() };`);
 
-// pc_begin builds the overlay and shows it. Its first aiStart may come before
-// the page is there (the guard then does nothing); once the page is there,
-// pc_begin's call turns it on.
+// pc_begin builds the overlay, shows it and turns it on once its page is there.
 expect(await window.kavren.invoke("pc_begin") === null, "pc_begin");
 await until("the overlay page", () =>
   __test.evalIn("pc-overlay", `return document.readyState === "complete" && !!window.aiAct`));
-expect(await window.kavren.invoke("pc_begin") === null, "second pc_begin");
 let s = await until("pc_begin's aiStart", async () => {
   const now = await overlay();
   return now.text === "\u{1F916} Kavren AI ishlamoqda" && now;

@@ -64,10 +64,10 @@ class GtkAppTest : public ::testing::Test {
     return view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   }
 
-  // Runs the main loop until the check holds or two seconds pass.
+  // Runs the main loop until the check holds or the time passes.
   template <class Check>
-  bool settle(Check check) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool settle(Check check, std::chrono::seconds within = std::chrono::seconds(2)) {
+    const auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {
       while (gtk_events_pending()) gtk_main_iteration();
       if (check()) return true;
@@ -217,6 +217,41 @@ TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
   EXPECT_TRUE(settle([&] {
     return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_ICONIFIED) == 0;
   }));
+}
+
+TEST_F(GtkAppTest, ScriptsPostedBeforeTheFirstLoadRunAfterItInOrder) {
+  // The control bar's page: setStatus is its own.
+  WindowSettings early = plain("early", false);
+  early.page = "pc-panel.html";
+  ASSERT_TRUE(app_->build_window(early).ok());
+  ASSERT_TRUE(app_->build_window(plain("gone", false)).ok());
+  // Posted before the loop has turned once: the new web views hold empty
+  // documents, and the page's own functions are not there yet.
+  const auto record = [](const char* step) {
+    return std::string("window.seen = (window.seen || []).concat(\"") + step +
+           ":\" + typeof setStatus + \":\" + document.readyState);"
+           " document.title = seen.join(\" \")";
+  };
+  std::thread worker([&] { (void)app_->run_script("early", record("a")); });
+  worker.join();
+  (void)app_->run_script("early", record("b"));
+  (void)app_->run_script("early", record("c"));
+  (void)app_->run_script("gone", record("x"));
+  gtk_widget_destroy(window_of("gone"));
+
+  WebKitWebView* view = app_->web_view("early");
+  ASSERT_NE(view, nullptr);
+  const auto title = [&] {
+    const char* text = webkit_web_view_get_title(view);
+    return std::string(text ? text : "");
+  };
+  const std::string loaded = "a:function:complete b:function:complete c:function:complete";
+  EXPECT_TRUE(settle([&] { return title() == loaded; }, std::chrono::seconds(20))) << title();
+  EXPECT_EQ(app_->web_view("gone"), nullptr);
+
+  // Once the page is there, a script runs as soon as the loop takes it.
+  (void)app_->run_script("early", record("d"));
+  EXPECT_TRUE(settle([&] { return title() == loaded + " d:function:complete"; })) << title();
 }
 
 }  // namespace

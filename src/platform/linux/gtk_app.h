@@ -83,7 +83,9 @@ class App {
   }
 
   // Window operations, addressed by label; a missing window is an error for
-  // the waiting ones and ignored by the posted ones.
+  // the waiting ones and ignored by the posted ones. A script that reaches a
+  // web view still loading its first page runs when that load finishes, in
+  // posting order; a window destroyed before then drops it.
   bool has_window(std::string_view label);                               // waits
   Result<void> show(std::string_view label);                             // posted
   Result<void> hide(std::string_view label);                             // posted

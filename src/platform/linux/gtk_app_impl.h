@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/gtk_app.h"
 
@@ -31,6 +32,10 @@ struct WindowRecord {
   std::string committed_uri;
   bool provisional = false;
   std::string refused_uri;
+  // Scripts posted before the first page finished loading would run in an
+  // empty document; they wait here, in posting order, for that load.
+  bool first_load_done = false;
+  std::vector<std::string> waiting_scripts;
 };
 
 // The address a bridge call is judged by: the document that made it, not a

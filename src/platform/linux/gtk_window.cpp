@@ -105,6 +105,12 @@ void on_resource(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequ
   judge_top_level(*record, view, webkit_uri_request_get_uri(request));
 }
 
+// Fire and forget: nothing waits for the result, and a failure is dropped.
+void evaluate(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   switch (event) {
@@ -130,6 +136,12 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       record->provisional = false;
+      if (!record->first_load_done) {
+        record->first_load_done = true;
+        for (const auto& script : record->waiting_scripts) evaluate(view, script);
+        record->waiting_scripts.clear();
+        record->waiting_scripts.shrink_to_fit();
+      }
       return;
   }
 }
@@ -354,8 +366,11 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
 
 Result<void> App::run_script(std::string_view label, std::string script) {
   return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
-    webkit_web_view_evaluate_javascript(r.view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!r.first_load_done) {
+      r.waiting_scripts.push_back(script);
+      return;
+    }
+    evaluate(r.view, script);
   });
 }
 
