@@ -48,6 +48,18 @@ void add_if_folder(const Files& files, std::vector<ScanRoot>& out, std::string p
   if (is_folder(files, path)) out.push_back({std::move(path), depth, kind});
 }
 
+// The rows under the user's profile, the same on both platforms.
+void add_profile_rows(const Files& files, Flavour flavour, const std::string& profile,
+                      std::vector<ScanRoot>& out) {
+  add_if_folder(files, out, join_all(flavour, profile, {"Desktop"}), 4, "desktop");
+  add_if_folder(files, out, join_all(flavour, profile, {"OneDrive", "Desktop"}), 4, "desktop");
+  add_if_folder(files, out, join_all(flavour, profile, {"Documents"}), 6, "file");
+  add_if_folder(files, out, join_all(flavour, profile, {"OneDrive", "Documents"}), 6, "file");
+  for (std::string_view sub : {"Downloads", "Pictures", "Music", "Videos"}) {
+    add_if_folder(files, out, join_all(flavour, profile, {sub}), 4, "file");
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> known_folder(const Environment& env, const Files& files,
@@ -86,15 +98,7 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
                       4, "app");
       }
     }
-    if (profile) {
-      add_if_folder(files, out, join_all(flavour, *profile, {"Desktop"}), 4, "desktop");
-      add_if_folder(files, out, join_all(flavour, *profile, {"OneDrive", "Desktop"}), 4, "desktop");
-      add_if_folder(files, out, join_all(flavour, *profile, {"Documents"}), 6, "file");
-      add_if_folder(files, out, join_all(flavour, *profile, {"OneDrive", "Documents"}), 6, "file");
-      for (std::string_view sub : {"Downloads", "Pictures", "Music", "Videos"}) {
-        add_if_folder(files, out, join_all(flavour, *profile, {sub}), 4, "file");
-      }
-    }
+    if (profile) add_profile_rows(files, flavour, *profile, out);
     if (public_folder) add_if_folder(files, out, join_all(flavour, *public_folder, {"Desktop"}), 1, "desktop");
     return out;
   }
@@ -106,15 +110,7 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
   if (!data_home && profile) data_home = join_all(flavour, *profile, {".local", "share"});
   add_if_folder(files, out, "/usr/share/applications", 4, "app");
   if (data_home) add_if_folder(files, out, join_all(flavour, *data_home, {"applications"}), 4, "app");
-  if (profile) {
-    add_if_folder(files, out, join_all(flavour, *profile, {"Desktop"}), 4, "desktop");
-    add_if_folder(files, out, join_all(flavour, *profile, {"OneDrive", "Desktop"}), 4, "desktop");
-    add_if_folder(files, out, join_all(flavour, *profile, {"Documents"}), 6, "file");
-    add_if_folder(files, out, join_all(flavour, *profile, {"OneDrive", "Documents"}), 6, "file");
-    for (std::string_view sub : {"Downloads", "Pictures", "Music", "Videos"}) {
-      add_if_folder(files, out, join_all(flavour, *profile, {sub}), 4, "file");
-    }
-  }
+  if (profile) add_profile_rows(files, flavour, *profile, out);
   return out;
 }
 
