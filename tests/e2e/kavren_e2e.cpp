@@ -9,6 +9,18 @@
 //   __test.opened()             texts handed to the opener so far
 //   __test.openWindow(label, page)  builds a plain hidden window on a built-in page
 //   __test.windowInfo(label)    {x, y, width, height, frame...} of a window
+//   __test.started()            programs started so far: {program, args,
+//                               noWindow} or {desktopEntry}
+//   __test.home()               the run's own home folder (HOME, USERPROFILE;
+//                               Desktop, Documents, Downloads, Pictures, Music,
+//                               Videos and the XDG folders inside it)
+//   __test.writeFile(path, base64)  writes a file, making its folders
+//   __test.makeDir(path)        makes a folder and its parents
+//   __test.symlink(path, target)    makes a symbolic link
+//   __test.readFile(path)       the file's bytes in Base64, or null
+//   __test.listDir(path)        the folder's names, sorted, or null
+//                               (paths of these five: relative to the home
+//                               folder, or absolute inside it)
 //   __test.xInfo(label)         the window as the X server sees it: {exists,
 //                               mapped, iconified, above, stack (its top-level
 //                               frame's place among the root's children,
@@ -26,15 +38,15 @@
 //                               process it started (the web views' own)
 //   __test.makeTree(count)      writes `count` files "qzxload-N.txt" into
 //                               folders under the run's own Documents folder
-//                               (USERPROFILE is a fresh folder per run)
 //   __test.startedAt()          the epoch milliseconds in KAVREN_E2E_T0, taken
 //                               by whoever started this process, else null
 //   __test.openStartWindow(label)  a hidden copy of the main window (its page
 //                               and navigation rule) under another label
 //   __test.service(settings)    how the service answers from now on, and the
 //                               requests it has had: see Service below
-// Everything test-only (no network, recording opener, its own profile folder,
-// the service stand-in) lives here and never in the program.
+// Everything test-only (no network, recording opener and process starts, its
+// own home and profile folders, the service stand-in) lives here and never in
+// the program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,13 +65,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/base64.h"
 #include "main/main_window.h"
 #include "main/runtime.h"
 #include "platform/linux/gtk_startup.h"
@@ -237,9 +252,35 @@ class Service {
   unsigned answered_ = 0;
 };
 
+class RecordingProcesses final : public Processes {
+ public:
+  Result<void> start(const std::string& program, const std::vector<std::string>& args,
+                     bool no_window) const override {
+    record({{"program", program}, {"args", args}, {"noWindow", no_window}});
+    return {};
+  }
+  Result<void> start_desktop_entry(const std::string& path) const override {
+    record({{"desktopEntry", path}});
+    return {};
+  }
+  nlohmann::json started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
+
+ private:
+  void record(nlohmann::json start) const {
+    std::lock_guard lock(mutex_);
+    started_.push_back(std::move(start));
+  }
+  mutable std::mutex mutex_;
+  mutable nlohmann::json started_ = nlohmann::json::array();
+};
+
 struct Runner {
   std::string test_body;
   RecordingOpener opener;
+  RecordingProcesses processes;
   gtk::App* app = nullptr;
   bool started = false;
   std::string profile;
@@ -249,6 +290,8 @@ struct Runner {
 };
 
 Runner runner;
+
+std::string profile_home() { return runner.profile + "/home"; }
 
 [[noreturn]] void finish(const std::string& line, int status) {
   if (!runner.profile.empty()) {
@@ -286,6 +329,13 @@ constexpr const char* PRELUDE = R"JS(
     openStartWindow: (label) => ask({ openStartWindow: String(label) }),
     service: (settings) => ask({ service: JSON.stringify(settings || {}) }),
     windowInfo: (label) => ask({ windowInfo: String(label) }),
+    started: () => ask({ started: true }),
+    home: () => ask({ home: true }),
+    writeFile: (path, base64) => ask({ writeFile: String(path), base64: String(base64) }),
+    makeDir: (path) => ask({ makeDir: String(path) }),
+    symlink: (path, target) => ask({ symlink: String(path), target: String(target) }),
+    readFile: (path) => ask({ readFile: String(path) }),
+    listDir: (path) => ask({ listDir: String(path) }),
     xInfo: (label) => ask({ xInfo: String(label) }),
     moveWindow: (label, x, y) => ask({ moveWindow: String(label), x: String(x), y: String(y) }),
     click: (x, y) => ask({ click: true, x: String(x), y: String(y) }),
@@ -331,6 +381,88 @@ std::optional<std::string> string_field(JSCValue* message, const char* name) {
   g_free(chars);
   g_object_unref(value);
   return text;
+}
+
+// A path of the home folder's files helpers: relative to it, or absolute
+// inside it; ".." never leads out.
+std::optional<std::filesystem::path> home_path(const std::string& text) {
+  const std::filesystem::path home(profile_home());
+  std::filesystem::path path(text);
+  if (path.is_relative()) path = home / path;
+  const std::filesystem::path normal = path.lexically_normal();
+  const auto relative = normal.lexically_relative(home);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return normal;
+}
+
+// Answers the file helpers' messages; false for any other message.
+bool on_file_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  const auto fail = [&](const std::string& text) {
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+    return true;
+  };
+  std::error_code failure;
+  if (string_field(message, "home")) {
+    reply_json(reply, message, nlohmann::json(profile_home()).dump());
+    return true;
+  }
+  if (auto text = string_field(message, "writeFile")) {
+    auto path = home_path(*text);
+    auto bytes = base64_decode(string_field(message, "base64").value_or(""));
+    if (!path || !bytes) return fail("writeFile: bad path or Base64");
+    std::filesystem::create_directories(path->parent_path(), failure);
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
+    if (!out.flush()) return fail("writeFile: cannot write " + path->string());
+    reply_json(reply, message, "null");
+    return true;
+  }
+  if (auto text = string_field(message, "makeDir")) {
+    auto path = home_path(*text);
+    if (!path) return fail("makeDir: bad path");
+    std::filesystem::create_directories(*path, failure);
+    if (failure) return fail("makeDir: " + failure.message());
+    reply_json(reply, message, "null");
+    return true;
+  }
+  if (auto text = string_field(message, "symlink")) {
+    auto path = home_path(*text);
+    if (!path) return fail("symlink: bad path");
+    std::filesystem::create_symlink(string_field(message, "target").value_or(""), *path, failure);
+    if (failure) return fail("symlink: " + failure.message());
+    reply_json(reply, message, "null");
+    return true;
+  }
+  if (auto text = string_field(message, "readFile")) {
+    auto path = home_path(*text);
+    if (!path) return fail("readFile: bad path");
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+      reply_json(reply, message, "null");
+      return true;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    reply_json(reply, message, nlohmann::json(base64_encode(bytes)).dump());
+    return true;
+  }
+  if (auto text = string_field(message, "listDir")) {
+    auto path = home_path(*text);
+    if (!path) return fail("listDir: bad path");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(*path, failure)) {
+      names.push_back(entry.path().filename().string());
+    }
+    if (failure) {
+      reply_json(reply, message, "null");
+      return true;
+    }
+    std::sort(names.begin(), names.end());
+    reply_json(reply, message, nlohmann::json(names).dump());
+    return true;
+  }
+  return false;
 }
 
 int int_field(JSCValue* message, const char* name) {
@@ -495,16 +627,14 @@ nlohmann::json proc_stats() {
           {"tree", {{"processes", tree.size()}, {"rssKb", tree_rss}, {"pssKb", tree_pss}}}};
 }
 
-std::string profile_home() { return runner.profile + "/home"; }
-
 // Files for pc_find to walk: ten per folder, folders two deep.
 Result<nlohmann::json> make_tree(long count) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(profile_home()) / "Documents" / "load";
   std::error_code failure;
   for (long i = 0; i < count; ++i) {
-    const fs::path folder = root / ("group-" + std::to_string(i / 100)) /
-                            ("set-" + std::to_string(i / 10));
+    const fs::path folder =
+        root / ("group-" + std::to_string(i / 100)) / ("set-" + std::to_string(i / 10));
     fs::create_directories(folder, failure);
     if (failure) return error(failure.message());
     std::ofstream(folder / ("qzxload-" + std::to_string(i) + ".txt")) << i;
@@ -558,6 +688,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     reply_json(reply, message, nlohmann::json(runner.opener.opened()).dump());
     return TRUE;
   }
+  if (string_field(message, "started")) {
+    reply_json(reply, message, runner.processes.started().dump());
+    return TRUE;
+  }
+  if (on_file_message(message, reply)) return TRUE;
   if (auto label = string_field(message, "openWindow")) {
     WindowSettings settings;
     settings.label = *label;
@@ -743,18 +878,31 @@ int main(int argc, char** argv) {
   std::signal(SIGALRM, on_time_limit);
   alarm(TIME_LIMIT_SECONDS);
 
-  // A profile folder of this run's own, so that runs in parallel never share one.
+  // A folder of this run's own with its home and the web profile inside,
+  // so that runs in parallel never share one and nothing lands in the
+  // user's home.
   char folder[] = "/tmp/kavren-e2e-XXXXXX";
-  if (!mkdtemp(folder)) finish("ERROR cannot make a profile folder", 1);
-  setenv("XDG_DATA_HOME", folder, 1);
+  if (!mkdtemp(folder)) finish("ERROR cannot make a home folder", 1);
   runner.profile = folder;
-  // The commands' known folders and scan roots lie in a fresh home of the run's own.
-  std::filesystem::create_directories(profile_home() + "/Documents");
-  setenv("USERPROFILE", profile_home().c_str(), 1);
+  const std::filesystem::path home(profile_home());
+  std::error_code made;
+  for (const char* sub : {"Desktop", "Documents", "Downloads", "Pictures", "Music", "Videos",
+                          ".local/share", ".config", ".cache"}) {
+    std::filesystem::create_directories(home / sub, made);
+    if (made) finish("ERROR cannot make " + (home / sub).string(), 1);
+  }
+  setenv("HOME", home.c_str(), 1);
+  setenv("USERPROFILE", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  // The web process's sandbox cannot make the shader cache's folders there.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   start_thread_sampler();
 
   gtk::ProgramOptions options;
   options.opener = &runner.opener;
+  options.processes = &runner.processes;
   options.configure = [](gtk::App& app) {
     runner.app = &app;
     // Every web request goes to the service stand-in, which refuses all of

@@ -114,7 +114,8 @@ int run_program(ProgramOptions options) {
   Runtime runtime;
   x11::DesktopPlatform platform;
   Work work = unassembled_work();
-  x11::fill_desktop_work(work, platform, opener);
+  const Processes& processes = options.processes ? *options.processes : platform.processes;
+  x11::fill_desktop_work(work, platform, opener, processes);
   Commands commands{host, runtime, std::move(work)};
   fill_control_mode_work(commands.work, capture_exclusion);
   handler_slot = [&commands](Call call) {

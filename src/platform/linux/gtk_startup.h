@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "pc/processes.h"
 #include "platform/linux/gtk_app.h"
 
 namespace kavren::gtk {
@@ -12,6 +13,8 @@ namespace kavren::gtk {
 struct ProgramOptions {
   // The desktop's default handler when null.
   const Opener* opener = nullptr;
+  // Detached posix_spawn when null.
+  const Processes* processes = nullptr;
   // Main thread, after the application is made and before the main window.
   std::function<void(App& app)> configure;
   std::function<void(App& app, std::string_view label, WebKitWebView* view)> on_web_view;

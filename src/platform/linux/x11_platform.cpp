@@ -5,13 +5,14 @@
 
 namespace kavren::x11 {
 
-void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener) {
-  fill_control_work(work, ControlWorkFacilities{platform.input, platform.screen, platform.encoder,
-                                                platform.environment, platform.files,
-                                                platform.clock});
-  fill_file_work(work, FileWorkFacilities{platform.environment, platform.files, platform.registry,
-                                          platform.processes, opener, platform.clock,
-                                          platform.decoder, platform.encoder});
+void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener,
+                       const Processes& processes) {
+  fill_control_work(work,
+                    ControlWorkFacilities{platform.input, platform.screen, platform.encoder,
+                                          platform.environment, platform.files, platform.clock});
+  fill_file_work(
+      work, FileWorkFacilities{platform.environment, platform.files, platform.registry, processes,
+                               opener, platform.clock, platform.decoder, platform.encoder});
 }
 
 }  // namespace kavren::x11

@@ -30,9 +30,11 @@ struct DesktopPlatform {
 };
 
 // Fills pc_act, the screenshots, find, list, launch, paint and open-path with
-// the platform's facilities; `opener` stands in for the platform's own (tests
-// give a recording one). The platform and the opener must outlive the work.
+// the platform's facilities; `opener` and `processes` stand in for the
+// platform's own (tests give recording ones). The platform, the opener and the
+// processes must outlive the work.
 // pc_begin and pc_end are the window host's and stay as they are.
-void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener);
+void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener,
+                       const Processes& processes);
 
 }  // namespace kavren::x11
