@@ -1,0 +1,108 @@
+// pc_launch and pc_paint_image through the bridge, in control mode, against
+// the run's own home folder; process starts and the opener only record.
+const invoke = window.kavren.invoke;
+const expect = (ok, what) => {
+  if (!ok) throw new Error(what);
+};
+const failure = async (promise) => {
+  try {
+    return { resolved: await promise };
+  } catch (text) {
+    return text;
+  }
+};
+const same = (actual, expected, what) =>
+  expect(JSON.stringify(actual) === JSON.stringify(expected),
+         what + ":\n  got      " + JSON.stringify(actual) + "\n  expected " + JSON.stringify(expected));
+const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+const pixelsOf = async (base64) => {
+  const image = new Image();
+  image.src = URL.createObjectURL(new Blob([bytesOf(base64)], { type: "image/png" }));
+  await image.decode();
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext("2d");
+  context.drawImage(image, 0, 0);
+  URL.revokeObjectURL(image.src);
+  return { width: canvas.width, height: canvas.height,
+           data: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data) };
+};
+// A picture of w x h in a few known colours, as PNG or JPEG in Base64.
+const picture = (w, h, type = "image/png") => {
+  const canvas = document.createElement("canvas");
+  canvas.width = w;
+  canvas.height = h;
+  const context = canvas.getContext("2d");
+  context.fillStyle = "rgb(200,30,40)";
+  context.fillRect(0, 0, w, h);
+  context.fillStyle = "rgb(20,60,210)";
+  context.fillRect(Math.floor(w / 2), 0, w - Math.floor(w / 2), h);
+  context.fillStyle = "rgb(0,255,0)";
+  context.fillRect(0, 0, 1, 1);
+  const url = canvas.toDataURL(type);
+  return { url, base64: url.split(",")[1] };
+};
+
+const home = await __test.home();
+await __test.writeFile(".local/share/applications/kvtestapp.desktop",
+                       btoa("[Desktop Entry]\nType=Application\nName=kvtestapp\nExec=true\n"));
+
+expect(await invoke("pc_begin") === null, "pc_begin");
+try {
+  // pc_launch: shell words open known places; installed names start.
+  for (const name of ["ENV.exe ", "kvtestapp", "Pictures", "recyclebin", "thispc"]) {
+    same(await invoke("pc_launch", { name }), null, "pc_launch " + name);
+  }
+  same(await __test.started(), [
+    { args: [], noWindow: false, program: "/usr/bin/env" },
+    { desktopEntry: home + "/.local/share/applications/kvtestapp.desktop" },
+  ], "programs started");
+  same(await __test.opened(), [home + "/Pictures", "trash:///", "/"], "places opened");
+  const missing = " topilmadi \u2014 bu kompyuterda o'rnatilmagan";
+  for (const [name, text] of [
+    ["kavren-yoq-dastur", "kavren-yoq-dastur" + missing],
+    ["Home.EXE", "home" + missing],
+    ["my app", "Dastur nomi noto'g'ri"],
+    ["/usr/bin/env", "Dastur nomi noto'g'ri"],
+    ["  ", "Dastur nomi noto'g'ri"],
+    ["x".repeat(41), "Dastur nomi noto'g'ri"],
+  ]) {
+    same(await failure(invoke("pc_launch", { name })), text, "pc_launch " + name);
+  }
+  same((await __test.started()).length, 2, "no start after the refusals");
+
+  // pc_paint_image: saved as an RGB PNG under Pictures/Kavren with the same
+  // pixels, and handed to the Paint stand-in.
+  const { base64 } = picture(10, 8);
+  const answer = await invoke("pc_paint_image", { png: "  " + base64 + "\r\n" });
+  same(Object.keys(answer), ["h", "saved", "w"], "pc_paint_image keys");
+  expect(answer.w === 10 && answer.h === 8, "size " + JSON.stringify(answer));
+  const folder = home + "/Pictures/Kavren/";
+  expect(answer.saved.startsWith(folder) &&
+         /^Kavren-rasm-\d{8}-\d{6}\.png$/.test(answer.saved.slice(folder.length)),
+         "saved " + answer.saved);
+  same((await __test.opened()).slice(3), [answer.saved], "opened in the Paint stand-in");
+  const file = await __test.readFile(answer.saved);
+  expect(typeof file === "string", "no file at " + answer.saved);
+  expect(bytesOf(file)[25] === 2, "colour type " + bytesOf(file)[25] + ", expected RGB");
+  const [sent, saved] = [await pixelsOf(base64), await pixelsOf(file)];
+  expect(saved.width === 10 && saved.height === 8, `saved ${saved.width}x${saved.height}`);
+  same(saved.data, sent.data, "saved pixels");
+
+  const { url } = picture(8, 8);
+  for (const [png, text] of [
+    [url, "Rasm noto'g'ri"],
+    [base64.slice(0, 20) + "\n" + base64.slice(20), "Rasm noto'g'ri"],
+    [picture(8, 8, "image/jpeg").base64, "Rasm noto'g'ri (PNG emas)"],
+    ["", "Rasm noto'g'ri (PNG emas)"],
+    [picture(7, 100).base64, "Rasm o'lchami noto'g'ri"],
+  ]) {
+    same(await failure(invoke("pc_paint_image", { png })), text, "pc_paint_image " + png.slice(0, 30));
+  }
+  same((await __test.opened()).length, 4, "nothing opened after the refusals");
+  same(await __test.listDir("Pictures/Kavren"), [answer.saved.slice(folder.length)], "Kavren folder");
+  return { saved: answer.saved };
+} finally {
+  await invoke("pc_end");
+}
