@@ -44,6 +44,8 @@
 //                               and navigation rule) under another label
 //   __test.service(settings)    how the service answers from now on, and the
 //                               requests it has had: see Service below
+//   __test.showColour(x, y, width, height, r, g, b)  a window over everything
+//                               at that root rectangle, painted in one colour
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -346,6 +348,9 @@ constexpr const char* PRELUDE = R"JS(
     procStats: () => ask({ procStats: true }),
     makeTree: (count) => ask({ makeTree: String(count) }),
     startedAt: () => ask({ startedAt: true }),
+    showColour: (x, y, width, height, r, g, b) =>
+      ask({ showColour: true, x: String(x), y: String(y), width: String(width),
+            height: String(height), r: String(r), g: String(g), b: String(b) }),
   });
 })();
 )JS";
@@ -642,6 +647,32 @@ Result<nlohmann::json> make_tree(long count) {
   return nlohmann::json(root.string());
 }
 
+gboolean on_colour_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
+  const auto* rgb = static_cast<const double*>(data);
+  cairo_set_source_rgb(cairo, rgb[0], rgb[1], rgb[2]);
+  cairo_paint(cairo);
+  return TRUE;
+}
+
+// A window outside the window manager's reach, so it lies where it is put
+// and above the windows that it manages.
+void show_colour(JSCValue* message) {
+  static double rgb[3];
+  static GtkWidget* window = nullptr;
+  if (!window) {
+    window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(on_colour_draw), rgb);
+  }
+  rgb[0] = int_field(message, "r") / 255.0;
+  rgb[1] = int_field(message, "g") / 255.0;
+  rgb[2] = int_field(message, "b") / 255.0;
+  gtk_window_move(GTK_WINDOW(window), int_field(message, "x"), int_field(message, "y"));
+  gtk_window_resize(GTK_WINDOW(window), int_field(message, "width"), int_field(message, "height"));
+  gtk_widget_show(window);
+  gtk_widget_queue_draw(window);
+}
+
 struct EvalJob {
   WebKitScriptMessageReply* reply;
   JSCValue* message;
@@ -693,6 +724,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   if (on_file_message(message, reply)) return TRUE;
+  if (string_field(message, "showColour")) {
+    show_colour(message);
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
   if (auto label = string_field(message, "openWindow")) {
     WindowSettings settings;
     settings.label = *label;

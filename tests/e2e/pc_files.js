@@ -59,10 +59,15 @@ try {
     { kind: "file", name: "my_kvtest", path: home + "/Pictures/my_kvtest.png" },
     { kind: "file", name: "inner kvtest", path: home + "/Documents/Kvtest/inner kvtest.txt" },
   ], "pc_find kvtest");
+  // Without spaces, hyphens, low lines and full stops the names only equal or
+  // contain the query: no prefix test on those forms.
   same(await invoke("pc_find", { query: "kv test" }), [
     { kind: "app", name: "kvtest", path: home + "/.local/share/applications/kvtest.desktop" },
     { kind: "folder", name: "Kvtest", path: home + "/Documents/Kvtest" },
+    { kind: "desktop", name: "kvtest notes", path: home + "/Desktop/kvtest notes.txt" },
     { kind: "file", name: "my_kvtest", path: home + "/Pictures/my_kvtest.png" },
+    { kind: "file", name: "inner kvtest", path: home + "/Documents/Kvtest/inner kvtest.txt" },
+    { kind: "file", name: "kvtest-report", path: home + "/Documents/kvtest-report.docx" },
   ], "pc_find compact form");
   same(await invoke("pc_find", { query: "zz-nothing-here" }), [], "pc_find without matches");
   for (const query of ["k", " x ", "a/b", "x:", "tab\there", "y".repeat(61)]) {
