@@ -61,8 +61,11 @@ class ReplyGuard {
 
   void send(Result<nlohmann::json> outcome) {
     if (!pending_) return;
+    // The posted work holds the only reference, so the reply and its context
+    // are released on the main thread once it has run, never on the caller's.
     std::shared_ptr<PendingReply> pending(std::move(pending_));
-    (void)app_.post([pending, text = envelope(outcome)] { pending->send(text); });
+    (void)app_.post(
+        [pending = std::move(pending), text = envelope(outcome)] { pending->send(text); });
   }
 
  private:
