@@ -13,7 +13,8 @@
 //                               noWindow} or {desktopEntry}
 //   __test.home()               the run's own home folder (HOME, USERPROFILE;
 //                               Desktop, Documents, Downloads, Pictures, Music,
-//                               Videos and the XDG folders inside it)
+//                               Videos and the XDG data and config folders
+//                               inside it; caches stay the user's)
 //   __test.writeFile(path, base64)  writes a file, making its folders
 //   __test.makeDir(path)        makes a folder and its parents
 //   __test.symlink(path, target)    makes a symbolic link
@@ -923,17 +924,21 @@ int main(int argc, char** argv) {
   const std::filesystem::path home(profile_home());
   std::error_code made;
   for (const char* sub : {"Desktop", "Documents", "Downloads", "Pictures", "Music", "Videos",
-                          ".local/share", ".config", ".cache"}) {
+                          ".local/share", ".config"}) {
     std::filesystem::create_directories(home / sub, made);
     if (made) finish("ERROR cannot make " + (home / sub).string(), 1);
+  }
+  // Caches stay the user's: a cold shader cache in every run would slow the
+  // web views' first frames down by seconds.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* user_home = std::getenv("HOME");
+  if ((!cache || !*cache) && user_home && *user_home) {
+    setenv("XDG_CACHE_HOME", (std::string(user_home) + "/.cache").c_str(), 1);
   }
   setenv("HOME", home.c_str(), 1);
   setenv("USERPROFILE", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-  // The web process's sandbox cannot make the shader cache's folders there.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   start_thread_sampler();
 
   gtk::ProgramOptions options;
