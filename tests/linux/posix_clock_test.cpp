@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 
 namespace kavren {
 namespace {
 
 TEST(PosixClock, FileTimeIsTheSystemTimeSince1601) {
+  // Read around the call from the same clock: time() reads a coarser one
+  // that can still show the previous second just after a second begins.
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+  const auto ticks_now = [] {
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
   posix::PosixClock clock;
-  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t before = ticks_now();
   const std::int64_t file_time = clock.now_file_time();
-  const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
-  const std::int64_t seconds = file_time / 10000000 - 11644473600;
-  EXPECT_GE(seconds, before);
-  EXPECT_LE(seconds, after);
+  const std::int64_t after = ticks_now();
+  const std::int64_t since_1970 = file_time - 11644473600LL * 10000000;
+  EXPECT_GE(since_1970, before);
+  EXPECT_LE(since_1970, after);
 }
 
 TEST(PosixClock, SleepBlocksAtLeastTheTime) {
