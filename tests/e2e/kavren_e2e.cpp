@@ -22,6 +22,8 @@
 //   __test.listDir(path)        the folder's names, sorted, or null
 //                               (paths of these five: relative to the home
 //                               folder, or absolute inside it)
+//   __test.settled()            resolves once the window manager and the
+//                               program are done placing the shown windows
 //   __test.xInfo(label)         the window as the X server sees it: {exists,
 //                               mapped, iconified, above, stack (its top-level
 //                               frame's place among the root's children,
@@ -77,6 +79,7 @@
 #include <thread>
 #include <vector>
 
+#include "../linux/x11_window_manager.h"
 #include "core/base64.h"
 #include "main/main_window.h"
 #include "main/runtime.h"
@@ -339,6 +342,7 @@ constexpr const char* PRELUDE = R"JS(
     symlink: (path, target) => ask({ symlink: String(path), target: String(target) }),
     readFile: (path) => ask({ readFile: String(path) }),
     listDir: (path) => ask({ listDir: String(path) }),
+    settled: () => ask({ settled: true }),
     xInfo: (label) => ask({ xInfo: String(label) }),
     moveWindow: (label, x, y) => ask({ moveWindow: String(label), x: String(x), y: String(y) }),
     click: (x, y) => ask({ click: true, x: String(x), y: String(y) }),
@@ -679,6 +683,59 @@ struct EvalJob {
   JSCValue* message;
 };
 
+// The outer rectangles of the shown windows, as the X server has them now.
+std::string shown_frames() {
+  std::string frames;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!gdk_window || !gtk_widget_get_mapped(widget)) continue;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    frames += std::to_string(gdk_x11_window_get_xid(gdk_window)) + ":" + std::to_string(frame.x) +
+              "," + std::to_string(frame.y) + "," + std::to_string(frame.width) + "x" +
+              std::to_string(frame.height) + " ";
+  }
+  g_list_free(toplevels);
+  return frames;
+}
+
+struct SettleJob {
+  WebKitScriptMessageReply* reply;
+  JSCValue* message;
+  std::string frames;
+  int unchanged = 0;
+  int rounds = 0;
+};
+
+// One round: what the program asked for reaches the server, the window
+// manager handles it, and what it sent back is read; the program then reacts
+// in the main loop before the next round (an idle source runs after pending
+// events). Settled once two whole rounds leave every frame where it was.
+gboolean settle_round(gpointer data) {
+  auto* job = static_cast<SettleJob*>(data);
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_display_sync(display);
+  const bool answered = kavren::test::wait_for_window_manager();
+  gdk_display_sync(display);
+  const std::string frames = shown_frames();
+  job->unchanged = frames == job->frames ? job->unchanged + 1 : 0;
+  job->frames = frames;
+  const bool settled = answered && job->unchanged >= 2;
+  if (!settled && answered && ++job->rounds < 50) return G_SOURCE_CONTINUE;
+  if (settled) {
+    reply_json(job->reply, job->message, "true");
+  } else {
+    webkit_script_message_reply_return_error_message(
+        job->reply, answered ? "the windows keep moving" : "the window manager does not answer");
+  }
+  webkit_script_message_reply_unref(job->reply);
+  g_object_unref(job->message);
+  delete job;
+  return G_SOURCE_REMOVE;
+}
+
 void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<EvalJob*>(data);
   GError* failure = nullptr;
@@ -770,6 +827,12 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     } else {
       reply_json(reply, message, state->dump());
     }
+    return TRUE;
+  }
+  if (string_field(message, "settled")) {
+    auto* job = new SettleJob{webkit_script_message_reply_ref(reply),
+                              JSC_VALUE(g_object_ref(message)), shown_frames()};
+    g_idle_add(settle_round, job);
     return TRUE;
   }
   if (auto label = string_field(message, "windowInfo")) {
@@ -940,6 +1003,11 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   start_thread_sampler();
+
+  // A window manager still busy with an earlier test's windows or key
+  // mappings would place this test's windows late.
+  if (!kavren::test::wait_for_window_manager())
+    finish("ERROR the window manager does not answer", 1);
 
   gtk::ProgramOptions options;
   options.opener = &runner.opener;

@@ -3,7 +3,9 @@
 const expect = (ok, what) => {
   if (!ok) throw new Error(what);
 };
-await new Promise((resolve) => setTimeout(resolve, 1000));
+// Checked once the window manager has framed and placed it and the program
+// has re-centred it with its frame.
+await __test.settled();
 const info = await __test.windowInfo("main");
 expect(info.visible === true, "visible");
 expect(info.width === 1180 && info.height === 800, "inner size " + info.width + "x" + info.height);
@@ -11,7 +13,8 @@ const area = info.workArea;
 const f = info.frame;
 const left = area.x + Math.trunc((area.width - f.width) / 2);
 const top = area.y + Math.trunc((area.height - f.height) / 2);
-expect(Math.abs(f.x - left) <= 1 && Math.abs(f.y - top) <= 1,
+expect(f.height > info.height, "framed: " + JSON.stringify(f));
+expect(f.x === left && f.y === top,
        "frame at " + f.x + "," + f.y + " not centred at " + left + "," + top);
 expect(getComputedStyle(document.documentElement).backgroundColor !== "", "page painted");
 return info;

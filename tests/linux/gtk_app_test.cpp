@@ -17,6 +17,8 @@
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
+#include "x11_window_manager.h"
+
 // GTK, GLib and D-Bus keep process-wide allocations for the life of the
 // process; under the leak checker those are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -37,6 +39,9 @@ class GtkAppTest : public ::testing::Test {
  public:
   void SetUp() override {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    // Whatever an earlier test left the window manager to do is done before
+    // this test's windows need it.
+    ASSERT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
     g_setenv("XDG_DATA_HOME", profile_, TRUE);
     AppOptions options;
     options.opener = &opener_;
@@ -64,9 +69,10 @@ class GtkAppTest : public ::testing::Test {
     return view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   }
 
-  // Runs the main loop until the check holds or the time passes.
+  // Runs the main loop until the check holds or the time passes. The window
+  // manager answers in milliseconds when idle; the limit is for a busy machine.
   template <class Check>
-  bool settle(Check check, std::chrono::seconds within = std::chrono::seconds(2)) {
+  bool settle(Check check, std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {
       while (gtk_events_pending()) gtk_main_iteration();
@@ -150,7 +156,11 @@ TEST_F(GtkAppTest, MisuseGetsClearErrors) {
 TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
   ASSERT_TRUE(app_->build_window(plain("w")).ok());
   GtkWidget* window = window_of("w");
-  ASSERT_TRUE(settle([&] { return gtk_widget_get_mapped(window); }));
+  // Mapped by the window manager, not only asked to be.
+  ASSERT_TRUE(settle([&] {
+    GdkWindow* shown = gtk_widget_get_window(window);
+    return shown && gdk_window_is_viewable(shown);
+  }));
 
   // A worker posts and waits while the main thread keeps its loop turning.
   std::atomic<bool> done{false};

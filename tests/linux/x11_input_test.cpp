@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "x11_test_window.h"
+#include "x11_window_manager.h"
 
 namespace kavren {
 namespace {
@@ -190,6 +191,9 @@ class X11KeyboardTest : public ::testing::Test {
 
   void SetUp() override {
     if (!test::have_display() || !gtk_ready) GTEST_SKIP() << "needs a display";
+    // A manager still busy with an earlier test could hand the focus to a
+    // window of its own after this test took it.
+    ASSERT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
     // A window the window manager leaves alone (override-redirect) that takes
     // the keyboard focus itself, so no focus rule of the manager's gets in
     // the way of the keys.
@@ -220,7 +224,9 @@ class X11KeyboardTest : public ::testing::Test {
   }
 
   // The focus goes back where it was, so the window manager is not left
-  // with the focus on a window it never knew.
+  // with the focus on a window it never knew, and the test ends only once
+  // the manager has caught up with the key mapping changes and the focus:
+  // the next test finds it idle.
   void TearDown() override {
     if (window) {
       gtk_widget_destroy(window);
@@ -230,8 +236,8 @@ class X11KeyboardTest : public ::testing::Test {
                      RevertToPointerRoot, CurrentTime);
       XSync(gdk_x11_display_get_xdisplay(gdk_display), False);
       gdk_x11_display_error_trap_pop_ignored(gdk_display);
+      EXPECT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
     }
-    spin_until([] { return false; }, 50ms);
   }
 
   static bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
