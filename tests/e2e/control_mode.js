@@ -15,10 +15,11 @@ const failure = async (promise) => {
     return text;
   }
 };
-// Window managers answer in their own time: poll until the condition holds.
+// Window managers and page loads take their own time: poll until the
+// condition holds (the limit is for a busy machine).
 const settle = async (read, holds, what) => {
   let value;
-  for (let i = 0; i < 50; ++i) {
+  for (let i = 0; i < 200; ++i) {
     value = await read();
     if (holds(value)) return value;
     await sleep(100);
@@ -72,10 +73,12 @@ expect(topOverlay.stack > target.stack, "overlay above the target: " +
 await __test.click(300, 300);
 await settle(() => __test.targetClicks(), (n) => n === 1, "click through the overlay");
 
-// The bar's stop button, clicked for real.
-const button = await __test.evalIn("pc-panel", `
-  const r = document.getElementById("stop").getBoundingClientRect();
-  return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`);
+// The bar's stop button, clicked for real once its page has loaded.
+const button = await settle(() => __test.evalIn("pc-panel", `
+  const stop = document.readyState === "complete" && document.getElementById("stop");
+  if (!stop) return null;
+  const r = stop.getBoundingClientRect();
+  return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`), (b) => b !== null, "bar page loaded");
 await __test.click(back.x + Math.round(button.x * scale), back.y + Math.round(button.y * scale));
 await settle(() => invoke("pc_stopped"), (v) => v === true, "stop button sets STOP");
 const guarded = await failure(invoke("pc_screenshot"));

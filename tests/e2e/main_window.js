@@ -15,6 +15,7 @@ const left = area.x + Math.trunc((area.width - f.width) / 2);
 const top = area.y + Math.trunc((area.height - f.height) / 2);
 expect(f.height > info.height, "framed: " + JSON.stringify(f));
 expect(f.x === left && f.y === top,
-       "frame at " + f.x + "," + f.y + " not centred at " + left + "," + top);
+       "frame at " + f.x + "," + f.y + " not centred at " + left + "," + top + ": " +
+       JSON.stringify(info));
 expect(getComputedStyle(document.documentElement).backgroundColor !== "", "page painted");
 return info;

@@ -12,7 +12,17 @@ const call = (label, command, args) => __test.evalIn(label, `
 
 await __test.openWindow("pc-panel", "pc-panel.html");
 await __test.openWindow("stranger", "index.html");
-await new Promise((resolve) => setTimeout(resolve, 1500));
+// Both pages loaded with the bridge in place; the limit is for a busy machine.
+for (const label of ["pc-panel", "stranger"]) {
+  let ready = false;
+  for (let i = 0; i < 200 && !ready; ++i) {
+    ready = await __test.evalIn(label, `
+      return document.readyState === "complete" && typeof window.kavren?.invoke === "function";`)
+      .catch(() => false);
+    if (!ready) await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  expect(ready, label + " never loaded");
+}
 
 const panelAct = await call("pc-panel", "pc_act", { action: { type: "click", x: 1, y: 1 } });
 expect(panelAct.error === "Command pc_act not allowed by ACL", "panel pc_act: " + JSON.stringify(panelAct));
