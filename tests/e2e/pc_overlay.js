@@ -98,7 +98,12 @@ s = await overlay(`window.aiStop && aiStop()`);
 expect(s.classes === "" && s.text === "\u{1F916} Kavren AI ishlamoqda", "aiStop " + JSON.stringify(s));
 await sleep(1600);
 s = await overlay();
-expect(s.classes === "" && s.glow === "0" && s.pill === "0", "after the timer " + JSON.stringify(s));
+expect(s.classes === "", "after the timer " + JSON.stringify(s));
+// The fade-out runs on the page's own frames, which a busy machine delays.
+await until("the glow and the pill faded out after the timer", async () => {
+  const now = await overlay();
+  return now.classes === "" && now.glow === "0" && now.pill === "0";
+});
 s = await overlay(`aiStart()`);
 expect(s.classes === "on", "aiStart after aiStop " + JSON.stringify(s));
 

@@ -106,16 +106,22 @@ TEST_F(X11PointerTest, ClickArrivesAtThePositionWithTheButton) {
 
 TEST_F(X11PointerTest, DoubleClickIsTwoClicksSeventyMillisecondsApart) {
   ASSERT_TRUE(sim->move_to(600, 400).ok());
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(sim->send_button(MouseButton::left, Direction::click).ok());
   std::this_thread::sleep_for(std::chrono::milliseconds(DOUBLE_CLICK_GAP_MS));
   ASSERT_TRUE(sim->send_button(MouseButton::left, Direction::click).ok());
+  const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   const auto events = seen(*window, false);
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].type, ButtonPress);
   EXPECT_EQ(events[2].type, ButtonPress);
   const Time gap = events[2].time - events[0].time;
   EXPECT_GE(gap, 69u);
-  EXPECT_LT(gap, 150u);
+  // Each click reaches the server before its call returns, so the presses lie
+  // no further apart than the two calls took (the server counts whole
+  // milliseconds); a busy machine may stretch the pause itself.
+  EXPECT_LE(gap, static_cast<Time>(span.count()) + 1);
 }
 
 TEST_F(X11PointerTest, DragIsPressMotionThroughThePointsAndRelease) {
