@@ -48,11 +48,13 @@ await until("the glow and the pill faded out", async () => {
 // An action from idle shows the overlay, busy, at the fast pace.
 s = await overlay(`window.aiAct && aiAct(10, 20, "find", "notepad")`);
 expect(s.classes === "on busy" && s.text === "\u{1F916} Qidirmoqda: notepad", "aiAct from idle " + JSON.stringify(s));
-s = await until("the glow and the pill faded in", async () => {
-  const now = await overlay();
-  return now.glow === "1" && now.pill === "1" && now;
-});
+// The pace is read with the call: a busy machine can stretch the fade-in
+// past the end of busy.
 expect(s.orb === "1.1s" && s.edge === "1.1s,1.1s", "busy pace " + JSON.stringify(s));
+await until("the glow and the pill faded in", async () => {
+  const now = await overlay();
+  return now.glow === "1" && now.pill === "1";
+});
 
 // Labels, the general label, and texts cut at 48 UTF-16 code units.
 const cases = [
