@@ -17,14 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kavren;
 
-constexpr std::size_t kEntries = 60000;
-constexpr const char* kQuery = "notes";
+constexpr std::size_t ENTRIES = 60000;
+constexpr const char* QUERY = "notes";
 
 std::size_t count_entries(const fs::path& root) {
   std::size_t n = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     ++n;
   }
   return n;
@@ -43,7 +43,7 @@ struct Tree {
     env.vars["XDG_DATA_HOME"] = (home / "data").string();
     // The system's own desktop entries are a scan root too: the generated
     // tree makes up the rest of the 60,000.
-    std::size_t left = kEntries - std::min(kEntries, count_entries("/usr/share/applications"));
+    std::size_t left = ENTRIES - std::min(ENTRIES, count_entries("/usr/share/applications"));
     const char* places[] = {"Documents", "Desktop", "Downloads", "Pictures"};
     std::size_t made = 0;
     auto make = [&](const fs::path& p, bool folder) {
@@ -64,8 +64,8 @@ struct Tree {
         const fs::path sub = top / ("part-" + std::to_string(j));
         if (!make(sub, true)) break;
         for (int k = 0; k < 98 && made < left; ++k) {
-          const std::string name = (k % 50 == 0 ? "meeting notes " : "report ") + std::to_string(k) +
-                                   (k % 3 == 0 ? ".pdf" : ".txt");
+          const std::string name = (k % 50 == 0 ? "meeting notes " : "report ") +
+                                   std::to_string(k) + (k % 3 == 0 ? ".pdf" : ".txt");
           make(sub / name, false);
         }
       }
@@ -83,7 +83,7 @@ Tree& tree() {
 void BM_find_items(benchmark::State& state) {
   Tree& t = tree();
   for (auto _ : state) {
-    Result<nlohmann::json> found = find_items(t.env, t.files, kQuery);
+    Result<nlohmann::json> found = find_items(t.env, t.files, QUERY);
     if (!found.ok() || found->empty()) state.SkipWithError("search found nothing");
     benchmark::DoNotOptimize(found);
   }
@@ -96,7 +96,7 @@ void run_shell(benchmark::State& state, const std::string& command) {
 }
 
 void BM_find_command(benchmark::State& state) {
-  run_shell(state, "find" + tree().roots + " -iname '*" + kQuery + "*' > /dev/null");
+  run_shell(state, "find" + tree().roots + " -iname '*" + QUERY + "*' > /dev/null");
 }
 
 void BM_fdfind_command(benchmark::State& state) {
@@ -105,7 +105,7 @@ void BM_fdfind_command(benchmark::State& state) {
     return;
   }
   // -u: hidden and ignored files too; one thread, as the search uses one.
-  run_shell(state, "fdfind -u -j1 -i '" + std::string(kQuery) + "'" + tree().roots + " > /dev/null");
+  run_shell(state, "fdfind -u -j1 -i '" + std::string(QUERY) + "'" + tree().roots + " > /dev/null");
 }
 
 void BM_fdfind_all_threads(benchmark::State& state) {
@@ -113,15 +113,31 @@ void BM_fdfind_all_threads(benchmark::State& state) {
     state.SkipWithError("fdfind is not installed (Debian fd-find)");
     return;
   }
-  run_shell(state, "fdfind -u -i '" + std::string(kQuery) + "'" + tree().roots + " > /dev/null");
+  run_shell(state, "fdfind -u -i '" + std::string(QUERY) + "'" + tree().roots + " > /dev/null");
 }
 
-constexpr int kRepetitions = 9;
+constexpr int REPETITIONS = 9;
 
-BENCHMARK(BM_find_items)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_find_command)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_fdfind_command)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_fdfind_all_threads)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_find_items)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_find_command)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_fdfind_command)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_fdfind_all_threads)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -15,7 +15,10 @@ std::string repeat(const std::string& piece, std::size_t bytes) {
 }
 
 const std::string ASCII_NAME = repeat("Google Chrome Setup ", 64);
-const std::string CYRILLIC_NAME = repeat("\u0423\u0434\u0430\u043B\u0438\u0442\u044C \u041F\u0420\u041E\u0413\u0420\u0410\u041C\u041C\u0423 ", 64);
+const std::string CYRILLIC_NAME = repeat(
+    "\u0423\u0434\u0430\u043B\u0438\u0442\u044C "
+    "\u041F\u0420\u041E\u0413\u0420\u0410\u041C\u041C\u0423 ",
+    64);
 const std::string GREEK_NAME = repeat("\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3 ", 64);
 const std::string CAPTION = repeat("Fayl \"C:\\Users\\Ali\\Hujjatlar\"\n", 16);
 

@@ -39,7 +39,10 @@ void BM_CapturePrimary(benchmark::State& state) {
     state.counters["height"] = frame->height;
   }
 }
-BENCHMARK(BM_CapturePrimary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CapturePrimary)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_BgrxToRgba1080p(benchmark::State& state) {
   constexpr std::uint32_t width = 1920, height = 1080;
@@ -51,7 +54,10 @@ void BM_BgrxToRgba1080p(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(BM_BgrxToRgba1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BgrxToRgba1080p)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -20,8 +20,8 @@ using namespace kavren;
 template <typename T>
 void expect_argument_error(const Result<T>& read, std::string_view command, std::string_view key) {
   if (read) return;
-  const std::string head = "invalid args `" + std::string(key) + "` for command `" +
-                           std::string(command) + "`: ";
+  const std::string head =
+      "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
   FUZZ_CHECK(read.error().starts_with(head));
   FUZZ_CHECK(read.error().size() > head.size());
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int key_kind = in.ConsumeIntegralInRange(0, 3);
   if (key_kind == 1) message.key = expected;
   if (key_kind == 2) message.key = in.ConsumeRandomLengthString(32);
-  if (key_kind == 3) message.key = expected.substr(0, in.ConsumeIntegralInRange<std::size_t>(0, 20));
+  if (key_kind == 3)
+    message.key = expected.substr(0, in.ConsumeIntegralInRange<std::size_t>(0, 20));
   if (in.ConsumeBool()) message.command = in.ConsumeRandomLengthString(64);
   if (in.ConsumeBool()) message.bytes = in.ConsumeRandomLengthString(256);
   if (in.ConsumeBool()) message.args = in.ConsumeRemainingBytesAsString();

@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool listed =
         std::find(NAVIGATION_SCHEMES.begin(), NAVIGATION_SCHEMES.end(), url->scheme) !=
             NAVIGATION_SCHEMES.end() ||
-        (url->has_host &&
-         std::find(NAVIGATION_HOSTS.begin(), NAVIGATION_HOSTS.end(), url->host) !=
-             NAVIGATION_HOSTS.end());
+        (url->has_host && std::find(NAVIGATION_HOSTS.begin(), NAVIGATION_HOSTS.end(), url->host) !=
+                              NAVIGATION_HOSTS.end());
     FUZZ_CHECK(loads == listed);
   }
   return 0;

@@ -70,7 +70,8 @@ bool read_png(PngRead& r, Reader& reader, std::uint64_t limit, Image& out,
   png_set_gray_to_rgb(r.png);
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != std::size_t{width} * 3) png_error(r.png, "unexpected row size");
+  if (png_get_rowbytes(r.png, r.info) != std::size_t{width} * 3)
+    png_error(r.png, "unexpected row size");
 
   out.width = width;
   out.height = height;

@@ -24,7 +24,8 @@ bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 Decoded decode_at(std::string_view text, std::size_t pos) {
   std::size_t next = pos;
-  if (const std::optional<char32_t> code = next_scalar(text, next)) return {*code, next - pos, true};
+  if (const std::optional<char32_t> code = next_scalar(text, next))
+    return {*code, next - pos, true};
   return {static_cast<unsigned char>(text[pos]), 1, false};
 }
 
@@ -39,8 +40,9 @@ Decoded decode_before(std::string_view text, std::size_t end) {
 }
 
 bool in_ranges(std::span<const unicode::CodeRange> ranges, char32_t code) {
-  const auto it = std::upper_bound(ranges.begin(), ranges.end(), code,
-                                   [](char32_t c, const unicode::CodeRange& r) { return c < r.first; });
+  const auto it =
+      std::upper_bound(ranges.begin(), ranges.end(), code,
+                       [](char32_t c, const unicode::CodeRange& r) { return c < r.first; });
   return it != ranges.begin() && code <= std::prev(it)->last;
 }
 
@@ -70,8 +72,9 @@ char* put_utf8(char* out, char32_t code) {
 // Writes the context-free full lower case of a non-ASCII character.
 char* put_lower(char* out, char32_t code) {
   const auto runs = unicode::LOWER_RUNS;
-  const auto it = std::upper_bound(runs.begin(), runs.end(), code,
-                                   [](char32_t c, const unicode::LowerRun& r) { return c < r.first; });
+  const auto it =
+      std::upper_bound(runs.begin(), runs.end(), code,
+                       [](char32_t c, const unicode::LowerRun& r) { return c < r.first; });
   if (it != runs.begin()) {
     const unicode::LowerRun& run = *std::prev(it);
     if (code <= run.last && (code - run.first) % run.step == 0)
@@ -198,13 +201,27 @@ std::string js_string(std::string_view text) {
     out.append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0A: out += "\\n"; break;
-      case 0x0C: out += "\\f"; break;
-      case 0x0D: out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case 0x08:
+        out += "\\b";
+        break;
+      case 0x09:
+        out += "\\t";
+        break;
+      case 0x0A:
+        out += "\\n";
+        break;
+      case 0x0C:
+        out += "\\f";
+        break;
+      case 0x0D:
+        out += "\\r";
+        break;
       default:
         out += "\\u00";
         out.push_back(HEX[b >> 4]);

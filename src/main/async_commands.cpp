@@ -54,10 +54,10 @@ Task text_command(Call call, Commands& commands, std::string_view command, std::
     co_return;
   }
   if (!caption.empty()) show_caption(commands.host, caption, *text);
-  auto job = blocking(commands.runtime,
-                      [&work = commands.work, slot, taken = std::move(*text)]() mutable {
-                        return (work.*slot)(std::move(taken));
-                      });
+  auto job =
+      blocking(commands.runtime, [&work = commands.work, slot, taken = std::move(*text)]() mutable {
+        return (work.*slot)(std::move(taken));
+      });
   auto outcome = co_await job;
   answer(call.responder, std::move(outcome));
 }

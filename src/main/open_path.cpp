@@ -9,11 +9,11 @@
 namespace kavren {
 namespace {
 
-constexpr std::array<std::string_view, 4> kProgramExtensions = {"exe", "lnk", "url", "appref-ms"};
+constexpr std::array<std::string_view, 4> PROGRAM_EXTENSIONS = {"exe", "lnk", "url", "appref-ms"};
 
 bool is_program(Flavour flavour, std::string_view canonical) {
   std::string ext = to_lower_ascii(path_extension(flavour, canonical).value_or(""));
-  for (std::string_view p : kProgramExtensions) {
+  for (std::string_view p : PROGRAM_EXTENSIONS) {
     if (ext == p) return true;
   }
   // Desktop entries start programs on Linux.

@@ -13,12 +13,12 @@ namespace kavren {
 enum class FileKind { missing, file, directory, other };
 
 struct DirEntry {
-  std::string name;           // final component, UTF-8
-  bool directory = false;     // a link to a folder is not a folder here
+  std::string name;             // final component, UTF-8
+  bool directory = false;       // a link to a folder is not a folder here
   bool name_surrogate = false;  // symbolic link or junction (Windows reparse tag bit 29)
   bool hidden = false;
   bool system = false;
-  std::uint64_t size = 0;     // bytes
+  std::uint64_t size = 0;  // bytes
 };
 
 struct Files {

@@ -11,8 +11,8 @@
 namespace kavren {
 namespace {
 
-constexpr std::string_view kBadQuery = "Qidiruv so'zi noto'g'ri";
-constexpr std::string_view kUninstallMarkers[] = {"uninstall", "\xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB"};
+constexpr std::string_view BAD_QUERY = "Qidiruv so'zi noto'g'ri";
+constexpr std::string_view UNINSTALL_MARKERS[] = {"uninstall", "\xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB"};
 
 bool forbidden_in_query(char32_t c) {
   if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
@@ -69,7 +69,7 @@ void walk(const Files& files, Flavour flavour, const std::string& dir, std::uint
     int score = match_score(lower, query);
     if (!(kind == "app" && folder) && score >= 0 && !is_blocked_extension(path, flavour)) {
       bool uninstaller = false;
-      for (std::string_view marker : kUninstallMarkers) {
+      for (std::string_view marker : UNINSTALL_MARKERS) {
         uninstaller = uninstaller || lower.find(marker) != std::string::npos;
       }
       if (!uninstaller) {
@@ -93,11 +93,11 @@ void scan_dir(const Files& files, Flavour flavour, const std::string& dir, std::
 
 Result<nlohmann::json> find_items(const Environment& env, const Files& files, std::string query) {
   std::string q = to_lower_unicode(trim_white_space(query));
-  if (!is_valid_utf8(q)) return error(std::string(kBadQuery));
+  if (!is_valid_utf8(q)) return error(std::string(BAD_QUERY));
   std::size_t count = count_scalars(q);
-  if (count < 2 || count > 60) return error(std::string(kBadQuery));
+  if (count < 2 || count > 60) return error(std::string(BAD_QUERY));
   for (std::size_t pos = 0; pos < q.size();) {
-    if (forbidden_in_query(*next_scalar(q, pos))) return error(std::string(kBadQuery));
+    if (forbidden_in_query(*next_scalar(q, pos))) return error(std::string(BAD_QUERY));
   }
 
   const Flavour flavour = env.flavour();
@@ -116,7 +116,8 @@ Result<nlohmann::json> find_items(const Environment& env, const Files& files, st
   for (const FoundItem& item : found) {
     if (answer.size() == FIND_RESULT_LIMIT) break;
     if (!seen.insert(to_lower_unicode(item.name) + std::string(item.kind)).second) continue;
-    answer.push_back({{"kind", item.kind}, {"name", item.name}, {"path", replace_invalid_utf8(item.path)}});
+    answer.push_back(
+        {{"kind", item.kind}, {"name", item.name}, {"path", replace_invalid_utf8(item.path)}});
   }
   return answer;
 }

@@ -18,9 +18,9 @@ inline constexpr std::uint64_t SEARCH_VISIT_BUDGET = 60000;
 inline constexpr std::size_t FIND_RESULT_LIMIT = 12;
 
 struct FoundItem {
-  std::string name;       // a folder's name, else the file stem; "" when not valid UTF-8
+  std::string name;  // a folder's name, else the file stem; "" when not valid UTF-8
   std::string path;
-  std::string_view kind;  // "app", "desktop", "folder" or "file"
+  std::string_view kind;    // "app", "desktop", "folder" or "file"
   std::uint32_t score = 0;  // match score plus kind rank; smaller is better
 };
 

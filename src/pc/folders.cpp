@@ -8,10 +8,10 @@
 namespace kavren {
 namespace {
 
-constexpr std::int64_t kLocalUtcOffsetSecs = 18000;
-constexpr std::int64_t kUnixEpochFileTime = 116444736000000000;
+constexpr std::int64_t LOCAL_UTC_OFFSET_SECS = 18000;
+constexpr std::int64_t UNIX_EPOCH_FILE_TIME = 116444736000000000;
 
-constexpr std::array<std::string_view, 21> kBlockedExtensions = {
+constexpr std::array<std::string_view, 21> BLOCKED_EXTENSIONS = {
     "bat", "cmd", "ps1", "psm1", "vbs", "vbe", "js",  "jse", "wsf", "wsh", "msi",
     "msp", "reg", "scr", "com",  "pif", "hta", "cpl", "inf", "dll", "sys"};
 
@@ -19,7 +19,7 @@ struct KnownName {
   std::string_view name;
   std::string_view folder;
 };
-constexpr std::array<KnownName, 6> kKnownFolders = {{{"desktop", "Desktop"},
+constexpr std::array<KnownName, 6> KNOWN_FOLDERS = {{{"desktop", "Desktop"},
                                                      {"documents", "Documents"},
                                                      {"downloads", "Downloads"},
                                                      {"pictures", "Pictures"},
@@ -68,7 +68,7 @@ std::optional<std::string> known_folder(const Environment& env, const Files& fil
   if (!profile) return std::nullopt;
   if (name == "home") return profile;
   const KnownName* known = nullptr;
-  for (const KnownName& k : kKnownFolders) {
+  for (const KnownName& k : KNOWN_FOLDERS) {
     if (k.name == name) known = &k;
   }
   if (known == nullptr) return std::nullopt;
@@ -99,7 +99,8 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
       }
     }
     if (profile) add_profile_rows(files, flavour, *profile, out);
-    if (public_folder) add_if_folder(files, out, join_all(flavour, *public_folder, {"Desktop"}), 1, "desktop");
+    if (public_folder)
+      add_if_folder(files, out, join_all(flavour, *public_folder, {"Desktop"}), 1, "desktop");
     return out;
   }
 
@@ -109,7 +110,8 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
   std::optional<std::string> profile = profile_folder(env);
   if (!data_home && profile) data_home = join_all(flavour, *profile, {".local", "share"});
   add_if_folder(files, out, "/usr/share/applications", 4, "app");
-  if (data_home) add_if_folder(files, out, join_all(flavour, *data_home, {"applications"}), 4, "app");
+  if (data_home)
+    add_if_folder(files, out, join_all(flavour, *data_home, {"applications"}), 4, "app");
   if (profile) add_profile_rows(files, flavour, *profile, out);
   return out;
 }
@@ -125,7 +127,7 @@ bool is_blocked_extension(std::string_view path, Flavour flavour) {
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (std::string_view blocked : kBlockedExtensions) {
+  for (std::string_view blocked : BLOCKED_EXTENSIONS) {
     if (lower == blocked) return true;
   }
   return false;
@@ -148,8 +150,10 @@ CivilDate civil_from_days(std::uint64_t days) {
 std::string local_timestamp(const Clock& clock) {
   const std::int64_t now = clock.now_file_time();
   const std::uint64_t seconds =
-      now < kUnixEpochFileTime ? 0 : static_cast<std::uint64_t>((now - kUnixEpochFileTime) / 10000000);
-  const std::uint64_t t = seconds + kLocalUtcOffsetSecs;
+      now < UNIX_EPOCH_FILE_TIME
+          ? 0
+          : static_cast<std::uint64_t>((now - UNIX_EPOCH_FILE_TIME) / 10000000);
+  const std::uint64_t t = seconds + LOCAL_UTC_OFFSET_SECS;
   const std::uint64_t rest = t % 86400;
   const CivilDate date = civil_from_days(t / 86400);
   char text[64];

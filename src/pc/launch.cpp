@@ -9,15 +9,15 @@
 namespace kavren {
 namespace {
 
-constexpr std::string_view kBadName = "Dastur nomi noto'g'ri";
-constexpr std::string_view kNotInstalled = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
+constexpr std::string_view BAD_NAME = "Dastur nomi noto'g'ri";
+constexpr std::string_view NOT_INSTALLED = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
 
 struct ShellTarget {
   std::string_view word;
   std::string_view argument;  // the file manager's argument on Windows
   std::string_view known;     // the known folder on Linux ("" for none)
 };
-constexpr std::array<ShellTarget, 9> kShellFolderTargets = {{
+constexpr std::array<ShellTarget, 9> SHELL_FOLDER_TARGETS = {{
     {"music", "shell:My Music", "music"},
     {"videos", "shell:My Video", "videos"},
     {"desktop", "shell:Desktop", "desktop"},
@@ -28,7 +28,7 @@ constexpr std::array<ShellTarget, 9> kShellFolderTargets = {{
     {"computer", "shell:MyComputerFolder", ""},
     {"mycomputer", "shell:MyComputerFolder", ""},
 }};
-constexpr ShellTarget kRecycleBin = {"recyclebin", "shell:RecycleBinFolder", ""};
+constexpr ShellTarget RECYCLE_BIN = {"recyclebin", "shell:RecycleBinFolder", ""};
 
 std::string normalise(std::string_view name) {
   std::string n = to_lower_ascii(trim_white_space(name));
@@ -47,8 +47,8 @@ bool valid_name(std::string_view n) {
 }
 
 const ShellTarget* shell_target(std::string_view n) {
-  if (n == kRecycleBin.word) return &kRecycleBin;
-  for (const ShellTarget& t : kShellFolderTargets) {
+  if (n == RECYCLE_BIN.word) return &RECYCLE_BIN;
+  for (const ShellTarget& t : SHELL_FOLDER_TARGETS) {
     if (t.word == n) return &t;
   }
   return nullptr;
@@ -64,19 +64,19 @@ Result<void> launch_windows(const Environment& env, const Files& files, const Re
   }
   const std::string exe = n + ".exe";
   const std::string app_paths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe;
-  const bool installed =
-      files.kind(join_path(flavour, join_path(flavour, windows, "System32"), exe)) != FileKind::missing ||
-      files.kind(join_path(flavour, windows, exe)) != FileKind::missing ||
-      registry.key_exists(RegistryRoot::local_machine, app_paths) ||
-      registry.key_exists(RegistryRoot::current_user, app_paths);
-  if (!installed) return error(exe + std::string(kNotInstalled));
+  const bool installed = files.kind(join_path(flavour, join_path(flavour, windows, "System32"),
+                                              exe)) != FileKind::missing ||
+                         files.kind(join_path(flavour, windows, exe)) != FileKind::missing ||
+                         registry.key_exists(RegistryRoot::local_machine, app_paths) ||
+                         registry.key_exists(RegistryRoot::current_user, app_paths);
+  if (!installed) return error(exe + std::string(NOT_INSTALLED));
   return processes.start("cmd", {"/C", "start", "", exe}, true);
 }
 
 Result<void> launch_linux(const Environment& env, const Files& files, const Processes& processes,
                           const Opener& opener, const std::string& n) {
   if (const ShellTarget* target = shell_target(n)) {
-    if (target == &kRecycleBin) return opener.open("trash:///");
+    if (target == &RECYCLE_BIN) return opener.open("trash:///");
     if (target->known.empty()) return opener.open("/");
     std::optional<std::string> folder = known_folder(env, files, target->known);
     if (!folder) return error("Papka topilmadi");
@@ -92,7 +92,7 @@ Result<void> launch_linux(const Environment& env, const Files& files, const Proc
     std::string entry = join_path(Flavour::linux, root.path, n + ".desktop");
     if (files.kind(entry) == FileKind::file) return processes.start_desktop_entry(entry);
   }
-  return error(n + std::string(kNotInstalled));
+  return error(n + std::string(NOT_INSTALLED));
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ Result<void> launch_linux(const Environment& env, const Files& files, const Proc
 Result<void> launch_program(const Environment& env, const Files& files, const Registry& registry,
                             const Processes& processes, const Opener& opener, std::string name) {
   const std::string n = normalise(name);
-  if (!valid_name(n)) return error(std::string(kBadName));
+  if (!valid_name(n)) return error(std::string(BAD_NAME));
   if (env.flavour() == Flavour::windows) return launch_windows(env, files, registry, processes, n);
   return launch_linux(env, files, processes, opener, n);
 }

@@ -12,10 +12,10 @@
 namespace kavren {
 namespace {
 
-constexpr std::string_view kNoFolder = "Papka topilmadi";
-constexpr std::array<std::string_view, 3> kThisPcWords = {"thispc", "computer", "mycomputer"};
-constexpr std::array<std::string_view, 6> kThisPcFolders = {"desktop", "documents", "downloads",
-                                                            "pictures", "music",   "videos"};
+constexpr std::string_view NO_FOLDER = "Papka topilmadi";
+constexpr std::array<std::string_view, 3> THIS_PC_WORDS = {"thispc", "computer", "mycomputer"};
+constexpr std::array<std::string_view, 6> THIS_PC_FOLDERS = {"desktop",  "documents", "downloads",
+                                                             "pictures", "music",     "videos"};
 
 // Both separators split here: within one listing the paths differ only in
 // their last component, so the separator rule never decides an order.
@@ -32,18 +32,19 @@ std::vector<std::string_view> raw_components(std::string_view path) {
 }
 
 bool is_this_pc_word(std::string_view key) {
-  return std::find(kThisPcWords.begin(), kThisPcWords.end(), key) != kThisPcWords.end();
+  return std::find(THIS_PC_WORDS.begin(), THIS_PC_WORDS.end(), key) != THIS_PC_WORDS.end();
 }
 
 nlohmann::json this_pc_view(const Environment& env, const Files& files) {
   nlohmann::json entries = nlohmann::json::array();
   const Flavour flavour = env.flavour();
-  for (std::string_view word : kThisPcFolders) {
+  for (std::string_view word : THIS_PC_FOLDERS) {
     std::optional<std::string> folder = known_folder(env, files, word);
     if (!folder || files.kind(*folder) != FileKind::directory) continue;
     std::optional<std::string_view> last = final_component(flavour, *folder);
     std::string name = last && is_valid_utf8(*last) ? std::string(*last) : std::string(word);
-    entries.push_back({{"kind", "folder"}, {"name", name}, {"path", replace_invalid_utf8(*folder)}});
+    entries.push_back(
+        {{"kind", "folder"}, {"name", name}, {"path", replace_invalid_utf8(*folder)}});
   }
   if (flavour == Flavour::windows) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -83,7 +84,7 @@ Result<nlohmann::json> list_place(const Environment& env, const Files& files, st
   const Flavour flavour = env.flavour();
   std::string folder = known_folder(env, files, key).value_or(std::string(trimmed));
   if (!is_absolute_path(flavour, folder) || files.kind(folder) != FileKind::directory) {
-    return error(std::string(kNoFolder));
+    return error(std::string(NO_FOLDER));
   }
 
   std::vector<ListEntry> folders;
@@ -94,7 +95,8 @@ Result<nlohmann::json> list_place(const Environment& env, const Files& files, st
     ++examined;
     std::string name = replace_invalid_utf8(entry.name);
     if (skipped(entry, name)) return true;
-    ListEntry item{to_lower_unicode(name), name, join_path(flavour, folder, entry.name), entry.size};
+    ListEntry item{to_lower_unicode(name), name, join_path(flavour, folder, entry.name),
+                   entry.size};
     (entry.directory && !entry.name_surrogate ? folders : plain_files).push_back(std::move(item));
     return true;
   });
@@ -105,7 +107,8 @@ Result<nlohmann::json> list_place(const Environment& env, const Files& files, st
   nlohmann::json entries = nlohmann::json::array();
   for (const ListEntry& e : folders) {
     if (entries.size() == LIST_RETURN_LIMIT) break;
-    entries.push_back({{"kind", "folder"}, {"name", e.name}, {"path", replace_invalid_utf8(e.path)}});
+    entries.push_back(
+        {{"kind", "folder"}, {"name", e.name}, {"path", replace_invalid_utf8(e.path)}});
   }
   for (const ListEntry& e : plain_files) {
     if (entries.size() == LIST_RETURN_LIMIT) break;

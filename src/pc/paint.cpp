@@ -12,7 +12,8 @@ namespace kavren {
 namespace {
 
 bool has_png_signature(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+  return bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
+         bytes[3] == 'G';
 }
 
 bool side_ok(std::uint32_t side) { return side >= PAINT_MIN_SIDE && side <= PAINT_MAX_SIDE; }
@@ -41,7 +42,8 @@ Result<nlohmann::json> paint_image(const PaintFacilities& pc, std::string base64
   Result<Image> picture = pc.decoder.png_rgb(*bytes);
   bytes.reset();
   if (!picture) return error(picture.error());
-  if (!side_ok(picture->width) || !side_ok(picture->height)) return error("Rasm o'lchami noto'g'ri");
+  if (!side_ok(picture->width) || !side_ok(picture->height))
+    return error("Rasm o'lchami noto'g'ri");
 
   std::optional<std::string> pictures = known_folder(pc.env, pc.files, "pictures");
   if (!pictures) return error("Rasmlar papkasi topilmadi");
@@ -55,10 +57,12 @@ Result<nlohmann::json> paint_image(const PaintFacilities& pc, std::string base64
   {
     std::lock_guard lock(save_mutex());
     saved = join_path(flavour, folder, "Kavren-rasm-" + local_timestamp(pc.clock) + ".png");
-    if (Result<void> written = pc.files.write_file(saved, *png); !written) return error(written.error());
+    if (Result<void> written = pc.files.write_file(saved, *png); !written)
+      return error(written.error());
   }
   if (Result<void> opened = open_in_paint(pc, saved); !opened) return error(opened.error());
-  return nlohmann::json{{"h", picture->height}, {"saved", replace_invalid_utf8(saved)}, {"w", picture->width}};
+  return nlohmann::json{
+      {"h", picture->height}, {"saved", replace_invalid_utf8(saved)}, {"w", picture->width}};
 }
 
 }  // namespace kavren

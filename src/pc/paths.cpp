@@ -24,13 +24,15 @@ WindowsPrefix windows_prefix(std::string_view p) {
     std::string_view rest = p.substr(4);
     if (rest.size() >= 4 && (rest.substr(0, 4) == "UNC\\")) {
       std::size_t server_end = next_sep(p, 8, false);
-      std::size_t share_end = server_end < p.size() ? next_sep(p, server_end + 1, false) : server_end;
+      std::size_t share_end =
+          server_end < p.size() ? next_sep(p, server_end + 1, false) : server_end;
       return {share_end, true};
     }
     if (rest.size() >= 2 && is_ascii_letter(rest[0]) && rest[1] == ':') return {6, true};
     return {next_sep(p, 4, false), true};
   }
-  if (p.size() >= 4 && is_sep(p[0], true) && is_sep(p[1], true) && p[2] == '.' && is_sep(p[3], true)) {
+  if (p.size() >= 4 && is_sep(p[0], true) && is_sep(p[1], true) && p[2] == '.' &&
+      is_sep(p[3], true)) {
     return {next_sep(p, 4, true), false};
   }
   if (p.size() >= 2 && is_sep(p[0], true) && is_sep(p[1], true)) {
@@ -50,7 +52,8 @@ bool is_path_separator(Flavour flavour, char c) {
 
 std::string join_path(Flavour flavour, std::string_view base, std::string_view name) {
   std::string out(base);
-  if (out.empty() || !is_path_separator(flavour, out.back())) out += flavour == Flavour::windows ? '\\' : '/';
+  if (out.empty() || !is_path_separator(flavour, out.back()))
+    out += flavour == Flavour::windows ? '\\' : '/';
   out += name;
   return out;
 }

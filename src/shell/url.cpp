@@ -51,8 +51,7 @@ bool valid_host(std::string_view host, bool special_scheme) {
   }
   for (char c : host) {
     const auto byte = static_cast<unsigned char>(c);
-    if (std::string_view(" #/:<>?@[\\]^|\t\n\r").find(c) != std::string_view::npos ||
-        byte == 0) {
+    if (std::string_view(" #/:<>?@[\\]^|\t\n\r").find(c) != std::string_view::npos || byte == 0) {
       return false;
     }
     if (special_scheme && (byte < 0x20 || byte == 0x7f || c == '%')) return false;

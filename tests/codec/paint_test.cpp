@@ -21,7 +21,8 @@ using nlohmann::json;
 
 std::vector<std::uint8_t> png_of(std::uint32_t w, std::uint32_t h, std::uint32_t channels) {
   Image image{w, h, channels, std::vector<std::uint8_t>(std::size_t{w} * h * channels)};
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 7);
   if (channels == 4) image.pixels[3] = 0;  // first pixel fully transparent
   return encode_png(image.view()).value();
 }
@@ -110,7 +111,8 @@ TEST_F(Paint, FallsBackToTheInterpreterThenReportsItsError) {
   ASSERT_TRUE(paint(base64_encode(png_of(8, 8, 3))).ok());
   ASSERT_EQ(processes.started().size(), 1u);
   EXPECT_EQ(processes.started()[0].program, "cmd");
-  EXPECT_EQ(processes.started()[0].args, (std::vector<std::string>{"/C", "start", "", "mspaint", kSaved}));
+  EXPECT_EQ(processes.started()[0].args,
+            (std::vector<std::string>{"/C", "start", "", "mspaint", kSaved}));
   processes.fail("cmd", "Access is denied. (os error 5)");
   Result<json> r = paint(base64_encode(png_of(8, 8, 3)));
   ASSERT_FALSE(r.ok());
@@ -149,7 +151,8 @@ TEST_F(Paint, BadInputTable) {
       {"three bytes", base64_encode(std::vector<std::uint8_t>{0x89, 'P', 'N'}), not_png},
       {"jpeg", base64_encode(jpeg_like), not_png},
       {"over the byte limit", base64_encode(too_big), not_png},
-      {"signature only", base64_encode(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}), "Format error decoding Png: "},
+      {"signature only", base64_encode(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}),
+       "Format error decoding Png: "},
       {"truncated", base64_encode(truncated), "Format error decoding Png: "},
       {"bomb", base64_encode(png_bomb(100000)), "Memory limit exceeded"},
       {"7 wide", base64_encode(png_of(7, 100, 3)), bad_size},
@@ -160,7 +163,8 @@ TEST_F(Paint, BadInputTable) {
     Result<json> r = paint(c.text);
     ASSERT_FALSE(r.ok()) << c.name;
     if (c.error.ends_with(": ")) {
-      EXPECT_TRUE(r.error().starts_with(c.error) && r.error().size() > c.error.size()) << c.name << ": " << r.error();
+      EXPECT_TRUE(r.error().starts_with(c.error) && r.error().size() > c.error.size())
+          << c.name << ": " << r.error();
     } else {
       EXPECT_EQ(r.error(), c.error) << c.name;
     }
@@ -188,7 +192,8 @@ TEST_F(Paint, LinuxOpensTheSavedFileWithTheDefaultHandler) {
   Result<json> r = paint_image(lpc, base64_encode(png_of(8, 8, 4)));
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ((*r)["saved"], "/home/a/Pictures/Kavren/Kavren-rasm-20240201-000000.png");
-  EXPECT_EQ(opener.opened(), std::vector<std::string>{"/home/a/Pictures/Kavren/Kavren-rasm-20240201-000000.png"});
+  EXPECT_EQ(opener.opened(),
+            std::vector<std::string>{"/home/a/Pictures/Kavren/Kavren-rasm-20240201-000000.png"});
   EXPECT_TRUE(processes.started().empty());
 }
 
@@ -209,10 +214,14 @@ TEST(PngDecode, FormatsBecomeRgbAndBombsFailFast) {
   EXPECT_TRUE(decode_png_rgb(png_of(16, 16, 4), 16 * 16 * 4).ok());
   EXPECT_EQ(decode_png_rgb(png_bomb(100000), DECODE_MEMORY_LIMIT).error(), "Memory limit exceeded");
   // Within the limit but no data: a format error, not a crash.
-  EXPECT_TRUE(decode_png_rgb(png_bomb(64), DECODE_MEMORY_LIMIT).error().starts_with("Format error decoding Png: "));
+  EXPECT_TRUE(decode_png_rgb(png_bomb(64), DECODE_MEMORY_LIMIT)
+                  .error()
+                  .starts_with("Format error decoding Png: "));
   std::vector<std::uint8_t> bad_crc = png_of(8, 8, 3);
   bad_crc[29] ^= 0xFF;  // inside the IHDR checksum
-  EXPECT_TRUE(decode_png_rgb(bad_crc, DECODE_MEMORY_LIMIT).error().starts_with("Format error decoding Png: "));
+  EXPECT_TRUE(decode_png_rgb(bad_crc, DECODE_MEMORY_LIMIT)
+                  .error()
+                  .starts_with("Format error decoding Png: "));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace {
 using namespace kavren::fake;
 
 struct NoDecoder : ImageDecoder {
-  Result<Image> png_rgb(std::span<const std::uint8_t>) const override { return Error{"no decoder"}; }
+  Result<Image> png_rgb(std::span<const std::uint8_t>) const override {
+    return Error{"no decoder"};
+  }
 };
 struct NoEncoder : ImageEncoder {
   Result<std::vector<std::uint8_t>> jpeg(ImageView) const override { return Error{"no encoder"}; }
@@ -50,7 +52,8 @@ TEST(FileWork, SlotsReachTheWork) {
   // The picture text is checked before any decoding.
   EXPECT_EQ(work.paint_image("not base64!").error(), "Rasm noto'g'ri");
   EXPECT_TRUE(work.open_path(host, "C:\\Users\\a\\Documents\\budget.xlsx", "Byudjet").ok());
-  EXPECT_EQ(host.fake_opener().opened(), std::vector<std::string>{"C:\\Users\\a\\Documents\\budget.xlsx"});
+  EXPECT_EQ(host.fake_opener().opened(),
+            std::vector<std::string>{"C:\\Users\\a\\Documents\\budget.xlsx"});
   EXPECT_EQ(host.scripts_in("pc-overlay").size(), 1u);
 }
 

@@ -162,8 +162,8 @@ TEST(CivilFromDays, KnownDates) {
     std::int64_t year;
     std::uint32_t month, day;
   };
-  const Case cases[] = {{0, 1970, 1, 1},      {59, 1970, 3, 1},     {11016, 2000, 2, 29},
-                        {19754, 2024, 2, 1},  {10956, 1999, 12, 31}, {2932896, 9999, 12, 31}};
+  const Case cases[] = {{0, 1970, 1, 1},     {59, 1970, 3, 1},      {11016, 2000, 2, 29},
+                        {19754, 2024, 2, 1}, {10956, 1999, 12, 31}, {2932896, 9999, 12, 31}};
   for (const Case& c : cases) {
     CivilDate d = civil_from_days(c.days);
     EXPECT_EQ(d.year, c.year) << c.days;

@@ -13,8 +13,8 @@ namespace {
 
 using namespace kavren::fake;
 
-const std::string kNotInstalled = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
-const std::string kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+const std::string NOT_INSTALLED = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
+const std::string APP_PATHS = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
 struct Launch : ::testing::Test {
   FakeEnvironment env{Flavour::windows};
@@ -32,7 +32,8 @@ struct Launch : ::testing::Test {
 };
 
 TEST_F(Launch, StartsThroughTheInterpreterWithoutAWindow) {
-  for (const char* name : {"Notepad", "notepad.exe", " NOTEPAD.EXE\n", "notepad.exe.exe", "NotePad.EXE.exe"}) {
+  for (const char* name :
+       {"Notepad", "notepad.exe", " NOTEPAD.EXE\n", "notepad.exe.exe", "NotePad.EXE.exe"}) {
     EXPECT_TRUE(launch(name).ok()) << name;
   }
   std::vector<StartedProcess> started = processes.started();
@@ -52,11 +53,16 @@ TEST_F(Launch, ShellWordsOpenTheFileManagerWithoutInstalledTests) {
     const char* name;
     const char* argument;
   };
-  const Case cases[] = {{"Desktop", "shell:Desktop"},          {"desktop.exe", "shell:Desktop"},
-                        {"music", "shell:My Music"},           {"videos", "shell:My Video"},
-                        {"pictures", "shell:My Pictures"},     {"documents", "shell:Personal"},
-                        {"downloads", "shell:Downloads"},      {"thispc", "shell:MyComputerFolder"},
-                        {"computer", "shell:MyComputerFolder"}, {"mycomputer", "shell:MyComputerFolder"},
+  const Case cases[] = {{"Desktop", "shell:Desktop"},
+                        {"desktop.exe", "shell:Desktop"},
+                        {"music", "shell:My Music"},
+                        {"videos", "shell:My Video"},
+                        {"pictures", "shell:My Pictures"},
+                        {"documents", "shell:Personal"},
+                        {"downloads", "shell:Downloads"},
+                        {"thispc", "shell:MyComputerFolder"},
+                        {"computer", "shell:MyComputerFolder"},
+                        {"mycomputer", "shell:MyComputerFolder"},
                         {"recyclebin", "shell:RecycleBinFolder"}};
   for (const Case& c : cases) {
     ASSERT_TRUE(launch(c.name).ok()) << c.name;
@@ -69,8 +75,10 @@ TEST_F(Launch, ShellWordsOpenTheFileManagerWithoutInstalledTests) {
 }
 
 TEST_F(Launch, BadNames) {
-  for (std::string name : {std::string("my app"), std::string("D:\\Tools\\x.exe"), std::string("caf\xC3\xA9"), std::string(41, 'a'), std::string(""),
-                           std::string("  \t"), std::string(".exe"), std::string("a/b"), std::string("x;y")}) {
+  for (std::string name :
+       {std::string("my app"), std::string("D:\\Tools\\x.exe"), std::string("caf\xC3\xA9"),
+        std::string(41, 'a'), std::string(""), std::string("  \t"), std::string(".exe"),
+        std::string("a/b"), std::string("x;y")}) {
     Result<void> r = launch(name);
     ASSERT_FALSE(r.ok()) << name;
     EXPECT_EQ(r.error(), "Dastur nomi noto'g'ri") << name;
@@ -81,8 +89,8 @@ TEST_F(Launch, BadNames) {
 
 TEST_F(Launch, InstalledTestsInOrder) {
   files.add_dir("D:\\Win\\regedit.exe");  // any kind of entry counts
-  registry.add_key(RegistryRoot::current_user, kAppPaths + "CODE.EXE");
-  registry.add_key(RegistryRoot::local_machine, kAppPaths + "winword.exe");
+  registry.add_key(RegistryRoot::current_user, APP_PATHS + "CODE.EXE");
+  registry.add_key(RegistryRoot::local_machine, APP_PATHS + "winword.exe");
   EXPECT_TRUE(launch("regedit").ok());
   EXPECT_TRUE(registry.asked().empty());  // the file tests decided
   EXPECT_TRUE(launch("winword").ok());
@@ -90,13 +98,13 @@ TEST_F(Launch, InstalledTestsInOrder) {
   EXPECT_TRUE(launch("code").ok());
   auto asked = registry.asked();
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[1], std::make_pair(RegistryRoot::local_machine, kAppPaths + "code.exe"));
-  EXPECT_EQ(asked[2], std::make_pair(RegistryRoot::current_user, kAppPaths + "code.exe"));
+  EXPECT_EQ(asked[1], std::make_pair(RegistryRoot::local_machine, APP_PATHS + "code.exe"));
+  EXPECT_EQ(asked[2], std::make_pair(RegistryRoot::current_user, APP_PATHS + "code.exe"));
   EXPECT_EQ(processes.started().size(), 3u);
 
   Result<void> r = launch("home");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "home.exe" + kNotInstalled);
+  EXPECT_EQ(r.error(), "home.exe" + NOT_INSTALLED);
   EXPECT_EQ(processes.started().size(), 3u);
 }
 
@@ -104,7 +112,7 @@ TEST_F(Launch, WindowsFolderDefaultsAndStartFailures) {
   env.vars.erase("SystemRoot");
   files.add_file("C:\\Windows\\System32\\calc.exe");
   EXPECT_TRUE(launch("calc").ok());
-  EXPECT_EQ(launch("notepad").error(), "notepad.exe" + kNotInstalled);
+  EXPECT_EQ(launch("notepad").error(), "notepad.exe" + NOT_INSTALLED);
   EXPECT_TRUE(launch("music").ok());
   EXPECT_EQ(processes.started().back().program, "C:\\Windows\\explorer.exe");
 
@@ -139,8 +147,8 @@ TEST(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
   EXPECT_EQ(started[2].program, "/home/a/.local/share/applications/mine.desktop");
   EXPECT_TRUE(started[2].desktop_entry);
 
-  EXPECT_EQ(launch("Nothing.EXE").error(), "nothing" + kNotInstalled);
-  EXPECT_EQ(launch("..").error(), ".." + kNotInstalled);  // names a folder, not a program
+  EXPECT_EQ(launch("Nothing.EXE").error(), "nothing" + NOT_INSTALLED);
+  EXPECT_EQ(launch("..").error(), ".." + NOT_INSTALLED);  // names a folder, not a program
 
   EXPECT_TRUE(launch("thispc").ok());
   EXPECT_TRUE(launch("recyclebin").ok());

@@ -71,7 +71,8 @@ TEST_F(List, HundredFoldersAndTenFiles) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ((*r)["total"], 110);
   ASSERT_EQ((*r)["entries"].size(), 80u);
-  EXPECT_EQ((*r)["entries"][0], (json{{"kind", "folder"}, {"name", "dir1000"}, {"path", "D:\\big\\dir1000"}}));
+  EXPECT_EQ((*r)["entries"][0],
+            (json{{"kind", "folder"}, {"name", "dir1000"}, {"path", "D:\\big\\dir1000"}}));
   EXPECT_EQ((*r)["entries"][79]["name"], "dir1079");
   for (const json& e : (*r)["entries"]) EXPECT_EQ(e["kind"], "folder");
 }
@@ -87,7 +88,8 @@ TEST_F(List, SortsFoldersThenFilesByLowerCasedName) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(names(*r), json::array({"Zulu", "alink", "apple", "Banana", "cherry", "Zeta"}));
   EXPECT_EQ((*r)["entries"][1]["kind"], "file");
-  EXPECT_EQ((*r)["entries"][3], (json{{"kind", "file"}, {"name", "Banana"}, {"path", "D:\\m\\Banana"}, {"size", 2}}));
+  EXPECT_EQ((*r)["entries"][3],
+            (json{{"kind", "file"}, {"name", "Banana"}, {"path", "D:\\m\\Banana"}, {"size", 2}}));
   EXPECT_FALSE((*r)["entries"][0].contains("size"));
 }
 
@@ -104,7 +106,8 @@ TEST_F(List, SkippedEntriesCountTowardsTheReadLimitOnly) {
   EXPECT_EQ(names(*r), json::array({"desktop.ini.bak", "kept.txt"}));
   EXPECT_EQ((*r)["total"], 2);
 
-  for (int i = 0; i < 5000; ++i) files.add_file("D:\\many\\" + std::string(i < 10 ? ".x" : "f") + std::to_string(i));
+  for (int i = 0; i < 5000; ++i)
+    files.add_file("D:\\many\\" + std::string(i < 10 ? ".x" : "f") + std::to_string(i));
   files.add_file("D:\\many\\after");
   r = list_place(env, files, "D:\\many");
   ASSERT_TRUE(r.ok());
@@ -126,14 +129,17 @@ TEST_F(List, ThisPcViewShowsExistingKnownFoldersThenDrives) {
   for (const char* word : {"ThisPC", "  computer ", "MYCOMPUTER"}) {
     Result<json> r = list_place(env, files, word);
     ASSERT_TRUE(r.ok()) << word;
-    EXPECT_EQ(*r, (json{{"path", "thispc"},
-                        {"total", 5},
-                        {"entries",
-                         {{{"kind", "folder"}, {"name", "Desktop"}, {"path", "C:\\Users\\a\\Desktop"}},
-                          {{"kind", "folder"}, {"name", "Documents"}, {"path", "C:\\Users\\a\\OneDrive\\Documents"}},
-                          {{"kind", "folder"}, {"name", "Videos"}, {"path", "C:\\Users\\a\\Videos"}},
-                          {{"kind", "drive"}, {"name", "C:"}, {"path", "C:\\"}},
-                          {{"kind", "drive"}, {"name", "E:"}, {"path", "E:\\"}}}}}));
+    EXPECT_EQ(*r,
+              (json{{"path", "thispc"},
+                    {"total", 5},
+                    {"entries",
+                     {{{"kind", "folder"}, {"name", "Desktop"}, {"path", "C:\\Users\\a\\Desktop"}},
+                      {{"kind", "folder"},
+                       {"name", "Documents"},
+                       {"path", "C:\\Users\\a\\OneDrive\\Documents"}},
+                      {{"kind", "folder"}, {"name", "Videos"}, {"path", "C:\\Users\\a\\Videos"}},
+                      {{"kind", "drive"}, {"name", "C:"}, {"path", "C:\\"}},
+                      {{"kind", "drive"}, {"name", "E:"}, {"path", "E:\\"}}}}}));
   }
 }
 
@@ -147,8 +153,9 @@ TEST(ListLinux, ThisPcViewAndAbsolutePaths) {
   files.add_file("/home/a/Music/Zeta");
   Result<json> r = list_place(env, files, "thispc");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ((*r)["entries"], (json{{{"kind", "folder"}, {"name", "Music"}, {"path", "/home/a/Music"}},
-                                   {{"kind", "drive"}, {"name", "/"}, {"path", "/"}}}));
+  EXPECT_EQ((*r)["entries"],
+            (json{{{"kind", "folder"}, {"name", "Music"}, {"path", "/home/a/Music"}},
+                  {{"kind", "drive"}, {"name", "/"}, {"path", "/"}}}));
   EXPECT_EQ(list_place(env, files, "home/a").error(), "Papka topilmadi");
   EXPECT_EQ(list_place(env, files, "C:\\").error(), "Papka topilmadi");
   r = list_place(env, files, "/home/a/Music/");
@@ -165,7 +172,8 @@ TEST(ListEntryLess, FieldByField) {
   };
   EXPECT_TRUE(list_entry_less(e("ab", "ab", "z", 9), e("abc", "abc", "a", 0)));  // prefix first
   EXPECT_TRUE(list_entry_less(e("zeta", "Zeta", "b", 0), e("zeta", "zeta", "a", 0)));
-  EXPECT_TRUE(list_entry_less(e("x", "x", "C:\\a\\x", 0), e("x", "x", "C:\\a b\\x", 0)));  // by component
+  EXPECT_TRUE(
+      list_entry_less(e("x", "x", "C:\\a\\x", 0), e("x", "x", "C:\\a b\\x", 0)));  // by component
   EXPECT_TRUE(list_entry_less(e("x", "x", "p", 1), e("x", "x", "p", 2)));
   EXPECT_FALSE(list_entry_less(e("x", "x", "p", 2), e("x", "x", "p", 2)));
 }

@@ -21,7 +21,9 @@ struct OpenPath : ::testing::Test {
   FakeFiles files{Flavour::windows};
   FakeHost host;
   void SetUp() override {
-    env.vars = {{"USERPROFILE", "E:\\Users\\a"}, {"PUBLIC", "E:\\Users\\Public"}, {"SystemRoot", "C:\\Windows"}};
+    env.vars = {{"USERPROFILE", "E:\\Users\\a"},
+                {"PUBLIC", "E:\\Users\\Public"},
+                {"SystemRoot", "C:\\Windows"}};
     files.add_file("E:\\Users\\a\\Desktop\\Tool.LNK");
     files.add_file("E:\\Users\\a\\Desktop2\\x.exe");
     files.add_file("E:\\Users\\a\\Downloads\\setup.exe");
@@ -71,7 +73,7 @@ TEST_F(OpenPath, RulesInOrder) {
       {"E:\\Users\\a\\Desktop\\Tool.LNK", ""},
       {"E:\\Users\\a\\Desktop\\..\\Downloads\\setup.exe", ""},
       {"E:\\Users\\Public\\Desktop\\Sub\\deep\\Shared.lnk", ""},  // depth plays no role
-      {"D:\\Docs\\inside.url", ""},                                // the root is canonicalised too
+      {"D:\\Docs\\inside.url", ""},                               // the root is canonicalised too
       {"\\\\?\\E:\\Users\\a\\Downloads\\setup.exe", ""},
   };
   for (const Case& c : cases) {
@@ -99,7 +101,8 @@ TEST_F(OpenPath, OpenerGetsTheTrimmedPathAndCaptionComesFirst) {
 
 TEST_F(OpenPath, RefusedPathsShowNothingAndOpenNothing) {
   host.add_window("pc-overlay");
-  for (const char* path : {"rel.txt", "C:\\nope.txt", "E:\\Users\\a\\Downloads\\run.bat", "C:\\Windows\\notepad.exe"}) {
+  for (const char* path : {"rel.txt", "C:\\nope.txt", "E:\\Users\\a\\Downloads\\run.bat",
+                           "C:\\Windows\\notepad.exe"}) {
     EXPECT_FALSE(open(path, "x").ok()) << path;
   }
   EXPECT_TRUE(host.fake_opener().opened().empty());

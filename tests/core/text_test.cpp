@@ -65,7 +65,8 @@ TEST(ToLowerUnicode, UsesTheFullDefaultMapping) {
       {"O\u2018ZBEKISTON G\u2018ALABA", "o\u2018zbekiston g\u2018alaba"},
       {"\u040E\u0417\u0411\u0415\u041A\u0418\u0421\u0422\u041E\u041D \u049A\u0492\u04B2",
        "\u045E\u0437\u0431\u0435\u043A\u0438\u0441\u0442\u043E\u043D \u049B\u0493\u04B3"},
-      {"\u0423\u0414\u0410\u041B \u0401\u041B\u041A\u0410", "\u0443\u0434\u0430\u043B \u0451\u043B\u043A\u0430"},
+      {"\u0423\u0414\u0410\u041B \u0401\u041B\u041A\u0410",
+       "\u0443\u0434\u0430\u043B \u0451\u043B\u043A\u0430"},
       // Greek with tonos and with iota adscript.
       {"\u0386\u0388\u038F", "\u03AC\u03AD\u03CE"},
       {"\u1F88\u1FBC", "\u1F80\u1FB3"},
@@ -86,15 +87,16 @@ TEST(ToLowerUnicode, UsesTheFullDefaultMapping) {
 
 TEST(ToLowerUnicode, WritesFinalSigmaOnlyAtTheEndOfAWord) {
   const TextCase cases[] = {
-      {"\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3", "\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"},
-      {"\u03A3", "\u03C3"},                                // no letter before
-      {"\u03A3\u0391", "\u03C3\u03B1"},                    // start of a word
-      {"\u0391\u03A3", "\u03B1\u03C2"},                    // end of the text
-      {"\u0391\u03A3 \u0392", "\u03B1\u03C2 \u03B2"},      // end of a word
+      {"\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3",
+       "\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"},
+      {"\u03A3", "\u03C3"},                            // no letter before
+      {"\u03A3\u0391", "\u03C3\u03B1"},                // start of a word
+      {"\u0391\u03A3", "\u03B1\u03C2"},                // end of the text
+      {"\u0391\u03A3 \u0392", "\u03B1\u03C2 \u03B2"},  // end of a word
       {"\u0391\u03A3.", "\u03B1\u03C2."},
-      {"\u0391\u03A3\u0391", "\u03B1\u03C3\u03B1"},        // inside a word
-      {"1\u03A3", "1\u03C3"},                              // a digit is not cased
-      {"a\u03A3", "a\u03C2"},                              // any cased letter counts
+      {"\u0391\u03A3\u0391", "\u03B1\u03C3\u03B1"},  // inside a word
+      {"1\u03A3", "1\u03C3"},                        // a digit is not cased
+      {"a\u03A3", "a\u03C2"},                        // any cased letter counts
       // Case-ignorable characters are looked through on both sides.
       {"\u0391'\u03A3", "\u03B1'\u03C2"},
       {"\u0391\u0301\u03A3", "\u03B1\u0301\u03C2"},
@@ -116,13 +118,28 @@ TEST(ToLowerUnicode, WritesFinalSigmaOnlyAtTheEndOfAWord) {
 
 TEST(ToLowerUnicode, KeepsInvalidBytes) {
   const TextCase cases[] = {
-      {"A\xFF" "B", "a\xFF" "b"},
-      {"\xC0\xAF" "A", "\xC0\xAF" "a"},              // overlong "/"
-      {"\xED\xA0\x80" "A", "\xED\xA0\x80" "a"},      // surrogate
-      {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},      // above U+10FFFF
-      {"\xC3", "\xC3"},                              // cut short at the end
-      {"\xC3" "A\x84", "\xC3" "a\x84"},
-      {"\xE2\x84" "\u00C4", "\xE2\x84" "\u00E4"},    // cut short before a character
+      {"A\xFF"
+       "B",
+       "a\xFF"
+       "b"},
+      {"\xC0\xAF"
+       "A",
+       "\xC0\xAF"
+       "a"},  // overlong "/"
+      {"\xED\xA0\x80"
+       "A",
+       "\xED\xA0\x80"
+       "a"},                                     // surrogate
+      {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},  // above U+10FFFF
+      {"\xC3", "\xC3"},                          // cut short at the end
+      {"\xC3"
+       "A\x84",
+       "\xC3"
+       "a\x84"},
+      {"\xE2\x84"
+       "\u00C4",
+       "\xE2\x84"
+       "\u00E4"},  // cut short before a character
       {"\x80\u0130", "\x80i\u0307"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(to_lower_unicode(c.input), c.expected) << c.input;
@@ -133,7 +150,10 @@ TEST(ToLowerAscii, ChangesOnlyCapitalLatinLetters) {
       {"HTTPS://Example.COM/Path?Q=1", "https://example.com/path?q=1"},
       {"@AZ[`az{", "@az[`az{"},
       {"\u00C4BC \u0130 \u0391\u03A3", "\u00C4bc \u0130 \u0391\u03A3"},
-      {"A\xFF" "B", "a\xFF" "b"},
+      {"A\xFF"
+       "B",
+       "a\xFF"
+       "b"},
       {"", ""},
   };
   for (const TextCase& c : cases) EXPECT_EQ(to_lower_ascii(c.input), c.expected) << c.input;
@@ -170,7 +190,8 @@ TEST(FirstScalars, CutsAfterWholeCharacters) {
       {"e\u0301x", 1, "e"},
       {"", 5, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(first_scalars(c.text, c.max), c.expected) << c.text << " " << c.max;
+  for (const auto& c : cases)
+    EXPECT_EQ(first_scalars(c.text, c.max), c.expected) << c.text << " " << c.max;
 }
 
 TEST(FirstScalars, CutsALongEmojiTextAfter160Emoji) {
@@ -232,8 +253,9 @@ TEST(JsString, ParsesBackToTheSameText) {
 // Arbitrary bytes: cut-short sequences, stray continuation bytes, overlong
 // forms. Nothing may read past the text, and the results stay consistent.
 TEST(TextHelpers, HandleArbitraryBytes) {
-  const std::string pieces[] = {"A", "z", " ", "\xC3", "\x84", "\xE2\x80", "\xF0\x9F\x98", "\xFF", "\xC0\xAF",
-                                "\u03A3", "\u0130", "\u3000", "\u00A0", "\U0001F600", "\"", "\x01"};
+  const std::string pieces[] = {
+      "A",        "z",      " ",      "\xC3",   "\x84",   "\xE2\x80",   "\xF0\x9F\x98", "\xFF",
+      "\xC0\xAF", "\u03A3", "\u0130", "\u3000", "\u00A0", "\U0001F600", "\"",           "\x01"};
   std::mt19937 random(2024);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   for (int round = 0; round < 3000; ++round) {

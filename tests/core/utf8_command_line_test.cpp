@@ -15,7 +15,11 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   const Case cases[] = {
       {"plain", true, "plain"},
       {"\xD0\xBF\xD1\x80", true, "\xD0\xBF\xD1\x80"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       false,
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
       {"\xE2\x82", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short

@@ -59,7 +59,8 @@ class GioOpenerTest : public ::testing::Test {
     close(pipe_ends[1]);
     std::string answer;
     char buffer[256];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+      answer.append(buffer, static_cast<std::size_t>(n));
     close(pipe_ends[0]);
     waitpid(child, nullptr, 0);
     return answer;

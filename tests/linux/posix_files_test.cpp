@@ -69,7 +69,8 @@ TEST_F(PosixTree, ListingTreatsLinksAsNameSurrogates) {
 
   Result<json> listed = list_place(env, files, "documents");
   ASSERT_TRUE(listed.ok()) << listed.error();
-  EXPECT_EQ((*listed)["entries"][0], (json{{"kind", "folder"}, {"name", "inner"}, {"path", at("Documents/inner")}}));
+  EXPECT_EQ((*listed)["entries"][0],
+            (json{{"kind", "folder"}, {"name", "inner"}, {"path", at("Documents/inner")}}));
   EXPECT_EQ((*listed)["entries"][1]["kind"], "file");
   EXPECT_EQ((*listed)["entries"][1]["name"], "link");
 }
@@ -83,11 +84,17 @@ TEST_F(PosixTree, FindWalksTheRealTreeWithoutEnteringLinks) {
   fs::create_directory_symlink(home / "Documents/a", home / "Desktop/kavrenzq-link");
   Result<json> found = find_items(env, files, "KavrenZQ");
   ASSERT_TRUE(found.ok()) << found.error();
-  EXPECT_EQ(*found, (json{{{"kind", "desktop"}, {"name", "kavrenzq"}, {"path", at("Desktop/kavrenzq.desktop")}},
-                         {{"kind", "file"}, {"name", "kavrenzq"}, {"path", at("Downloads/kavrenzq.sh")}},
-                         {{"kind", "app"}, {"name", "kavrenzq-tool"}, {"path", at("data/applications/kavrenzq-tool.desktop")}},
-                         {{"kind", "desktop"}, {"name", "kavrenzq-link"}, {"path", at("Desktop/kavrenzq-link")}},
-                         {{"kind", "file"}, {"name", "kavrenzq notes"}, {"path", at("Documents/a/b/kavrenzq notes.txt")}}}));
+  EXPECT_EQ(
+      *found,
+      (json{{{"kind", "desktop"}, {"name", "kavrenzq"}, {"path", at("Desktop/kavrenzq.desktop")}},
+            {{"kind", "file"}, {"name", "kavrenzq"}, {"path", at("Downloads/kavrenzq.sh")}},
+            {{"kind", "app"},
+             {"name", "kavrenzq-tool"},
+             {"path", at("data/applications/kavrenzq-tool.desktop")}},
+            {{"kind", "desktop"}, {"name", "kavrenzq-link"}, {"path", at("Desktop/kavrenzq-link")}},
+            {{"kind", "file"},
+             {"name", "kavrenzq notes"},
+             {"path", at("Documents/a/b/kavrenzq notes.txt")}}}));
 }
 
 TEST_F(PosixTree, OpenPathChecksTheCanonicalPath) {

@@ -49,8 +49,8 @@ TEST_F(PosixProcessesTest, StartedProgramRunsWithItsArgumentsAndLeavesNoChild) {
   const fs::path out = dir / "args";
   // The words come back one per line exactly, spaces, quotes and empty ones too.
   const std::string script = "printf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
-  auto started = processes.start("sh", {"-c", script, out.string(), "a b", "", "say \"hi\"", "\\"},
-                                 false);
+  auto started =
+      processes.start("sh", {"-c", script, out.string(), "a b", "", "say \"hi\"", "\\"}, false);
   ASSERT_TRUE(started.ok()) << started.error();
   auto text = wait_for_file(out);
   ASSERT_TRUE(text.has_value()) << "the program never ran";

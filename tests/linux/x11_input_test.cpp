@@ -58,9 +58,12 @@ std::vector<Seen> seen(TestWindow& window, bool with_motion) {
   std::vector<Seen> out;
   for (const XEvent& e : window.pointer_events()) {
     if (e.type == MotionNotify) {
-      if (with_motion) out.push_back({e.type, 0, e.xmotion.x_root, e.xmotion.y_root, e.xmotion.time, e.xmotion.state});
+      if (with_motion)
+        out.push_back(
+            {e.type, 0, e.xmotion.x_root, e.xmotion.y_root, e.xmotion.time, e.xmotion.state});
     } else {
-      out.push_back({e.type, e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root, e.xbutton.time, e.xbutton.state});
+      out.push_back({e.type, e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root, e.xbutton.time,
+                     e.xbutton.state});
     }
   }
   return out;
@@ -238,8 +241,8 @@ class X11KeyboardTest : public ::testing::Test {
       gtk_widget_destroy(window);
       GdkDisplay* gdk_display = gdk_display_get_default();
       gdk_x11_display_error_trap_push(gdk_display);
-      XSetInputFocus(gdk_x11_display_get_xdisplay(gdk_display), saved_focus ? saved_focus : PointerRoot,
-                     RevertToPointerRoot, CurrentTime);
+      XSetInputFocus(gdk_x11_display_get_xdisplay(gdk_display),
+                     saved_focus ? saved_focus : PointerRoot, RevertToPointerRoot, CurrentTime);
       XSync(gdk_x11_display_get_xdisplay(gdk_display), False);
       gdk_x11_display_error_trap_pop_ignored(gdk_display);
       EXPECT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
@@ -301,14 +304,17 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
   const char* texts[] = {
       "Hello, World! 123",
       "A~!@#$%^&*()_+{}|:\"<>? `-=[]\\;',./",
-      "O\xCA\xBBzbekiston g\xCA\xBB" "alaba, o'zbek tili",  // U+02BB and the ASCII apostrophe
-      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80! \xD0\x81\xD0\xB6",  // Привет, мир! Ёж
+      "O\xCA\xBBzbekiston g\xCA\xBB"
+      "alaba, o'zbek tili",  // U+02BB and the ASCII apostrophe
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80! "
+      "\xD0\x81\xD0\xB6",                           // Привет, мир! Ёж
       "ok \xF0\x9F\x99\x82 \xF0\x9F\x9A\x80 done",  // two emoji
   };
   for (const char* typed : texts) {
     gtk_entry_set_text(GTK_ENTRY(entry), "");
     run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
-    EXPECT_TRUE(text_becomes(typed)) << "typed \"" << typed << "\", the field holds \"" << text() << "\"";
+    EXPECT_TRUE(text_becomes(typed))
+        << "typed \"" << typed << "\", the field holds \"" << text() << "\"";
   }
   EXPECT_TRUE(nothing_held(display));
   EXPECT_EQ(keymap(), before);
@@ -339,9 +345,8 @@ TEST_F(X11KeyboardTest, ControlCombinationReachesTheWindowAndNothingStaysDown) {
     ASSERT_TRUE(sim.send_key(Key::named(VK_CONTROL), Direction::release).ok());
   });
   int start = -1, end = -1;
-  EXPECT_TRUE(spin_until([&] {
-    return gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end);
-  }, 3s));
+  EXPECT_TRUE(spin_until(
+      [&] { return gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end); }, 3s));
   EXPECT_EQ(start, 0);
   EXPECT_EQ(end, 11);
   EXPECT_EQ(text(), "hello world");
@@ -364,7 +369,10 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::press).ok());
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::release).ok());
   });
-  EXPECT_TRUE(text_becomes("\xD0\xB6\xD0\xB6" "ax!b")) << text();
+  EXPECT_TRUE(
+      text_becomes("\xD0\xB6\xD0\xB6"
+                   "ax!b"))
+      << text();
   EXPECT_TRUE(nothing_held(display));
 }
 

@@ -16,7 +16,7 @@ TEST(X11Pixels, SwapsRedAndBlueAndSetsAlphaInEveryRow) {
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
         std::uint8_t* p = &source[y * stride + x * 4];
-        p[0] = static_cast<std::uint8_t>(x);       // B
+        p[0] = static_cast<std::uint8_t>(x);        // B
         p[1] = static_cast<std::uint8_t>(y + 100);  // G
         p[2] = static_cast<std::uint8_t>(200 + x);  // R
         p[3] = static_cast<std::uint8_t>(x * 7);    // X: anything

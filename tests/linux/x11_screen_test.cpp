@@ -129,7 +129,8 @@ class ResourcesOverride {
  private:
   void set(const std::string& text) {
     XChangeProperty(display_, DefaultRootWindow(display_), atom_, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
     XSync(display_, False);
   }
 
@@ -144,10 +145,8 @@ TEST_F(X11ScreenTest, ScaleFactorComesFromXftDpi) {
     float scale;
   };
   const Case cases[] = {
-      {"Xft.dpi:\t144\n", 1.5f},
-      {"Xcursor.size:\t24\nXft.dpi:\t120\nXft.antialias:\t1\n", 1.25f},
-      {"Xft.dpi:\t96\n", 1.0f},
-      {"Xcursor.size:\t24\n", 1.0f},
+      {"Xft.dpi:\t144\n", 1.5f},   {"Xcursor.size:\t24\nXft.dpi:\t120\nXft.antialias:\t1\n", 1.25f},
+      {"Xft.dpi:\t96\n", 1.0f},    {"Xcursor.size:\t24\n", 1.0f},
       {"Xft.dpi:\tlarge\n", 1.0f},
   };
   const MonitorId id = primary();

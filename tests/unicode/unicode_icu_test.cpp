@@ -65,9 +65,10 @@ std::string icu_lower(std::string_view text) {
       u_strToLower(out.data(), static_cast<int32_t>(out.size()), in.data(), in_size, "", &status);
   std::string result(static_cast<std::size_t>(out_size) * 3 + 8, '\0');
   int32_t result_size = 0;
-  u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &result_size, out.data(), out_size,
-              &status);
-  if (U_FAILURE(status)) ADD_FAILURE() << "ICU failed on " << hex(text) << ": " << u_errorName(status);
+  u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &result_size, out.data(),
+              out_size, &status);
+  if (U_FAILURE(status))
+    ADD_FAILURE() << "ICU failed on " << hex(text) << ": " << u_errorName(status);
   result.resize(static_cast<std::size_t>(result_size));
   return result;
 }
@@ -86,7 +87,8 @@ struct Differences {
       found.push_back({});
   }
   std::string report() const {
-    std::string out = std::to_string(found.size()) + " of " + std::to_string(compared) + " differ\n";
+    std::string out =
+        std::to_string(found.size()) + " of " + std::to_string(compared) + " differ\n";
     for (const std::string& line : found)
       if (!line.empty()) out += line + "\n";
     return out;
@@ -134,15 +136,16 @@ TEST(UnicodeTablesAgainstIcu, FinalSigmaNextToEveryCodePoint) {
 // Every text of up to five characters drawn from sigma, cased letters,
 // case-ignorable ones (some also cased), and characters that are neither.
 TEST(UnicodeTablesAgainstIcu, FinalSigmaInShortTexts) {
-  const std::vector<std::string> pool = {"\u03A3", "\u0391", "a", "'", "\u0301", " ", "1",
-                                         "\u02B0", "\u0345", "\u0130"};
+  const std::vector<std::string> pool = {"\u03A3", "\u0391", "a",      "'",      "\u0301",
+                                         " ",      "1",      "\u02B0", "\u0345", "\u0130"};
   Differences diffs;
   std::vector<std::string> texts = {""};
   for (int length = 1; length <= 5; ++length) {
     std::vector<std::string> longer;
     for (const std::string& text : texts)
       for (const std::string& piece : pool) longer.push_back(text + piece);
-    for (const std::string& text : longer) diffs.check(text, to_lower_unicode(text), icu_lower(text));
+    for (const std::string& text : longer)
+      diffs.check(text, to_lower_unicode(text), icu_lower(text));
     texts = std::move(longer);
   }
   EXPECT_TRUE(diffs.found.empty()) << diffs.report();

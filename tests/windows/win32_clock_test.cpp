@@ -10,7 +10,8 @@ namespace {
 std::int64_t coarse_now() {
   FILETIME ft{};
   GetSystemTimeAsFileTime(&ft);
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
+                                   ft.dwLowDateTime);
 }
 
 TEST(Win32Clock, FileTimeAgreesWithTheSystemClock) {

@@ -14,9 +14,12 @@ using testing_support::read_all;
 using testing_support::ScratchFolder;
 using testing_support::write_bytes;
 
-bool starts_with(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+bool starts_with(const std::string& text, const std::string& head) {
+  return text.rfind(head, 0) == 0;
+}
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::map<std::string, DirEntry> list_all(const Files& files, const std::string& path) {
@@ -81,9 +84,9 @@ TEST(Win32Files, EntriesFromListingRecords) {
       {dir | reparse, IO_REPARSE_TAG_SYMLINK, false, true},      // directory symbolic link
       {dir | reparse, IO_REPARSE_TAG_MOUNT_POINT, false, true},  // junction
       {reparse, IO_REPARSE_TAG_SYMLINK, false, true},            // file symbolic link
-      {dir | reparse, 0x80000013, true, false},                  // deduplicated folder: no name surrogate
-      {dir | reparse, 0, true, false},                           // a tag without bit 29
-      {dir, IO_REPARSE_TAG_SYMLINK, true, false},                // tag ignored without the reparse flag
+      {dir | reparse, 0x80000013, true, false},    // deduplicated folder: no name surrogate
+      {dir | reparse, 0, true, false},             // a tag without bit 29
+      {dir, IO_REPARSE_TAG_SYMLINK, true, false},  // tag ignored without the reparse flag
       {FILE_ATTRIBUTE_ARCHIVE, 0, false, false},
   };
   for (const auto& c : cases) {
@@ -100,11 +103,15 @@ TEST(Win32Files, EntriesFromListingRecords) {
   data.dwFileAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   data.nFileSizeHigh = 2;
   data.nFileSizeLow = 0x10;
-  wcscpy(data.cFileName, L"a\xD800" L"b");
+  wcscpy(data.cFileName,
+         L"a\xD800"
+         L"b");
   const DirEntry e = dir_entry_from(data);
   EXPECT_TRUE(e.hidden && e.system);
   EXPECT_EQ(e.size, (2ull << 32) + 0x10);
-  EXPECT_EQ(e.name, "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(e.name,
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(Win32Files, ListErrorsAreOsTexts) {
@@ -113,7 +120,8 @@ TEST(Win32Files, ListErrorsAreOsTexts) {
   Win32Files files;
   const auto missing = files.list(dir.utf8(L"nope"), [](const DirEntry&) { return true; });
   ASSERT_FALSE(missing.ok());
-  EXPECT_TRUE(ends_with(missing.error(), " (os error 3)") || ends_with(missing.error(), " (os error 2)"))
+  EXPECT_TRUE(ends_with(missing.error(), " (os error 3)") ||
+              ends_with(missing.error(), " (os error 2)"))
       << missing.error();
   const auto not_folder = files.list(dir.utf8(L"file.txt"), [](const DirEntry&) { return true; });
   EXPECT_FALSE(not_folder.ok());
@@ -180,7 +188,8 @@ TEST(Win32Files, WriteFileCreatesAndTruncates) {
   const std::string target = dir.utf8(L"Kavren-rasm-20240201-000000.png");
   const std::vector<std::uint8_t> long_bytes(100'000, 0xAB);
   ASSERT_TRUE(files.write_file(target, long_bytes).ok());
-  EXPECT_EQ(read_all(dir.path() / L"Kavren-rasm-20240201-000000.png"), std::string(100'000, '\xAB'));
+  EXPECT_EQ(read_all(dir.path() / L"Kavren-rasm-20240201-000000.png"),
+            std::string(100'000, '\xAB'));
   const std::uint8_t short_bytes[] = {1, 2, 3};
   ASSERT_TRUE(files.write_file(target, short_bytes).ok());
   EXPECT_EQ(read_all(dir.path() / L"Kavren-rasm-20240201-000000.png"), std::string("\x01\x02\x03"));

@@ -96,9 +96,7 @@ class Win32InputTest : public testing::Test {
 
 TEST_F(Win32InputTest, MovesThePointerToTheComputedPosition) {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  const struct {
-    int x, y;
-  } targets[] = {{300, 200}, {0, 0}, {w - 1, h - 1}, {w / 2, h / 3}};
+  const struct { int x, y; } targets[] = {{300, 200}, {0, 0}, {w - 1, h - 1}, {w / 2, h / 3}};
   for (const auto& t : targets) {
     auto result = run([&] {
       auto sim = input_.open_simulator();
@@ -154,8 +152,8 @@ TEST_F(Win32InputTest, ClicksAndWheelCarryTheMarker) {
 TEST_F(Win32InputTest, KeysCarryTheMarkerAndTheirFlags) {
   auto result = run([&]() -> Result<void> {
     auto sim = input_.open_simulator().value();
-    if (auto r = sim->send_key(Key::named(0x11), Direction::press); !r) return r;   // Control
-    if (auto r = sim->send_key(Key::named(0x2E), Direction::click); !r) return r;   // Delete
+    if (auto r = sim->send_key(Key::named(0x11), Direction::press); !r) return r;  // Control
+    if (auto r = sim->send_key(Key::named(0x2E), Direction::click); !r) return r;  // Delete
     if (auto r = sim->send_key(Key::named(0x11), Direction::release); !r) return r;
     return sim->send_key(Key::character(U'a'), Direction::click);
   });
@@ -178,7 +176,8 @@ TEST_F(Win32InputTest, KeysCarryTheMarkerAndTheirFlags) {
   EXPECT_FALSE(seen_[0].flags & LLKHF_EXTENDED);
   // The character key goes by the scan code that the layout gives for "a".
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(GetForegroundWindow(), nullptr));
-  const UINT scan = MapVirtualKeyExW(static_cast<UINT>(VkKeyScanExW(L'a', layout)), MAPVK_VK_TO_VSC_EX, layout);
+  const UINT scan =
+      MapVirtualKeyExW(static_cast<UINT>(VkKeyScanExW(L'a', layout)), MAPVK_VK_TO_VSC_EX, layout);
   EXPECT_EQ(seen_[4].scan, scan & 0xFF);
   EXPECT_FALSE(seen_[4].flags & LLKHF_UP);
   EXPECT_TRUE(seen_[5].flags & LLKHF_UP);
@@ -186,15 +185,16 @@ TEST_F(Win32InputTest, KeysCarryTheMarkerAndTheirFlags) {
 
 TEST_F(Win32InputTest, TextGoesAsUnicodeEventsInOneInjection) {
   // a, tab, e-acute, a character beyond the BMP.
-  auto result = run([&] { return (*input_.open_simulator())->type_text("a\t\xC3\xA9\xF0\x9F\x98\x80"); });
+  auto result =
+      run([&] { return (*input_.open_simulator())->type_text("a\t\xC3\xA9\xF0\x9F\x98\x80"); });
   ASSERT_TRUE(result.ok()) << result.error();
   const struct {
     DWORD vk, scan;
     bool up;
   } expected[] = {
-      {VK_PACKET, L'a', false}, {VK_PACKET, L'a', true},   {VK_TAB, 0, false},
-      {VK_TAB, 0, true},        {VK_PACKET, L'\t', false}, {VK_PACKET, L'\t', true},
-      {VK_PACKET, 0xE9, false}, {VK_PACKET, 0xE9, true},   {VK_PACKET, 0xD83D, false},
+      {VK_PACKET, L'a', false},  {VK_PACKET, L'a', true},    {VK_TAB, 0, false},
+      {VK_TAB, 0, true},         {VK_PACKET, L'\t', false},  {VK_PACKET, L'\t', true},
+      {VK_PACKET, 0xE9, false},  {VK_PACKET, 0xE9, true},    {VK_PACKET, 0xD83D, false},
       {VK_PACKET, 0xD83D, true}, {VK_PACKET, 0xDE00, false}, {VK_PACKET, 0xDE00, true},
   };
   ASSERT_EQ(seen_.size(), std::size(expected));

@@ -19,7 +19,7 @@ using testing_support::read_all;
 using testing_support::ScratchFolder;
 using testing_support::write_bytes;
 
-constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr wchar_t APP_PATHS[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
 bool wait_for_file(const std::filesystem::path& file) {
   for (int i = 0; i < 200; ++i) {
@@ -47,10 +47,10 @@ class ScopedVariable {
 
 TEST(Win32Registry, KeysAndStringValues) {
   Win32Registry registry;
-  const std::wstring key = std::wstring(kAppPaths) + L"kavrenregtest.exe";
+  const std::wstring key = std::wstring(APP_PATHS) + L"kavrenregtest.exe";
   HKEY created = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &created, nullptr),
             ERROR_SUCCESS);
   const std::wstring good = L"C:\\Tools\\\x043A.exe";
   const std::wstring bad = L"x\xD800y";
@@ -62,16 +62,19 @@ TEST(Win32Registry, KeysAndStringValues) {
   RegSetValueExW(created, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
   RegCloseKey(created);
 
-  const std::string subkey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\kavrenregtest.exe";
+  const std::string subkey =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\kavrenregtest.exe";
   EXPECT_TRUE(registry.key_exists(RegistryRoot::current_user, subkey));
   EXPECT_FALSE(registry.key_exists(RegistryRoot::local_machine, subkey));
-  EXPECT_EQ(registry.read_string(RegistryRoot::current_user, subkey, "Path"), "C:\\Tools\\\xD0\xBA.exe");
+  EXPECT_EQ(registry.read_string(RegistryRoot::current_user, subkey, "Path"),
+            "C:\\Tools\\\xD0\xBA.exe");
   EXPECT_EQ(registry.read_string(RegistryRoot::current_user, subkey, "Broken"), std::nullopt);
   EXPECT_EQ(registry.read_string(RegistryRoot::current_user, subkey, "Number"), std::nullopt);
   EXPECT_EQ(registry.read_string(RegistryRoot::current_user, subkey, "Missing"), std::nullopt);
-  EXPECT_EQ(registry.read_string(RegistryRoot::local_machine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                                 "CurrentBuildNumber"),
-            "7601");
+  EXPECT_EQ(
+      registry.read_string(RegistryRoot::local_machine,
+                           "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuildNumber"),
+      "7601");
   RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
   EXPECT_FALSE(registry.key_exists(RegistryRoot::current_user, subkey));
 }
@@ -92,7 +95,8 @@ TEST(Win32Processes, CmdRunsWithQuotedArguments) {
   const auto marker = dir.path() / L"with space" / L"marker.txt";
   Win32Processes processes;
   // The path holds a blank, so it reaches cmd in double quotes as one word.
-  auto started = processes.start("cmd", {"/C", "copy", "NUL", dir.utf8(L"with space\\marker.txt")}, true);
+  auto started =
+      processes.start("cmd", {"/C", "copy", "NUL", dir.utf8(L"with space\\marker.txt")}, true);
   ASSERT_TRUE(started.ok()) << started.error();
   EXPECT_TRUE(wait_for_file(marker));
 
@@ -115,10 +119,10 @@ class LaunchTest : public testing::Test {
 };
 
 TEST_F(LaunchTest, AppPathsUnderTheUserFindAProgramOutsideTheWindowsFolders) {
-  const std::wstring key = std::wstring(kAppPaths) + L"kavrenprobe.exe";
+  const std::wstring key = std::wstring(APP_PATHS) + L"kavrenprobe.exe";
   HKEY created = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &created, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(created);
   auto found = launch(" KavrenProbe.EXE ");
@@ -156,11 +160,14 @@ class OpenPathTest : public testing::Test {
     write_bytes(profile_.path() / L"Elsewhere" / L"run.bat", 1);
     write_bytes(profile_.path() / L"Elsewhere" / L"notes.txt", 1);
   }
-  Result<void> open(const std::string& path) { return open_path(env_, files_, host_, path, std::nullopt); }
+  Result<void> open(const std::string& path) {
+    return open_path(env_, files_, host_, path, std::nullopt);
+  }
 
   ScratchFolder profile_;
-  ScopedVariable user_{L"USERPROFILE", (std::filesystem::create_directories(profile_.path() / L"Downloads"),
-                                        profile_.path().wstring())};
+  ScopedVariable user_{L"USERPROFILE",
+                       (std::filesystem::create_directories(profile_.path() / L"Downloads"),
+                        profile_.path().wstring())};
   Win32Environment env_;
   Win32Files files_;
   fake::FakeHost host_;

@@ -51,7 +51,8 @@ BOOL CALLBACK collect_language(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PT
 TEST_F(AppResources, HoldOnlyIconsManifestAndVersion) {
   std::set<ULONG_PTR> types;
   EnumResourceTypesW(module_.get(), collect_type, reinterpret_cast<LONG_PTR>(&types));
-  std::set<ULONG_PTR> expected = {reinterpret_cast<ULONG_PTR>(RT_MANIFEST), reinterpret_cast<ULONG_PTR>(RT_VERSION)};
+  std::set<ULONG_PTR> expected = {reinterpret_cast<ULONG_PTR>(RT_MANIFEST),
+                                  reinterpret_cast<ULONG_PTR>(RT_VERSION)};
 #ifdef KAVREN_HAS_APP_ICON
   expected.insert(reinterpret_cast<ULONG_PTR>(RT_ICON));
   expected.insert(reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON));
@@ -60,8 +61,9 @@ TEST_F(AppResources, HoldOnlyIconsManifestAndVersion) {
   for (ULONG_PTR type : types) {
     std::set<WORD> languages;
     EnumResourceLanguagesW(module_.get(), reinterpret_cast<LPCWSTR>(type),
-                           type == reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON) ? MAKEINTRESOURCEW(32512)
-                                                                             : MAKEINTRESOURCEW(1),
+                           type == reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON)
+                               ? MAKEINTRESOURCEW(32512)
+                               : MAKEINTRESOURCEW(1),
                            collect_language, reinterpret_cast<LONG_PTR>(&languages));
     EXPECT_EQ(languages, std::set<WORD>{1033}) << type;
   }
@@ -146,9 +148,11 @@ TEST(AppVersion, BlockHoldsExactlyTheListedFields) {
   EXPECT_EQ(strings.key, L"StringFileInfo");
   ASSERT_EQ(strings.children.size(), 1u);
   EXPECT_EQ(strings.children[0].key, L"000004b0");
-  const std::pair<std::wstring, std::wstring> expected[] = {
-      {L"CompanyName", L"Kavren AI"}, {L"FileDescription", L"Kavren AI"}, {L"FileVersion", L"1.7.4"},
-      {L"ProductName", L"Kavren AI"}, {L"ProductVersion", L"1.7.4"}};
+  const std::pair<std::wstring, std::wstring> expected[] = {{L"CompanyName", L"Kavren AI"},
+                                                            {L"FileDescription", L"Kavren AI"},
+                                                            {L"FileVersion", L"1.7.4"},
+                                                            {L"ProductName", L"Kavren AI"},
+                                                            {L"ProductVersion", L"1.7.4"}};
   const auto& table = strings.children[0].children;
   ASSERT_EQ(table.size(), std::size(expected));
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -164,7 +168,8 @@ TEST(AppVersion, BlockHoldsExactlyTheListedFields) {
 
 TEST(AppHeader, GuiSubsystemWithTheSecurityFlagsAndA1MiBStack) {
   std::ifstream file(app_path().c_str(), std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
   IMAGE_DOS_HEADER dos;
   std::memcpy(&dos, bytes.data(), sizeof dos);
@@ -180,8 +185,9 @@ TEST(AppHeader, GuiSubsystemWithTheSecurityFlagsAndA1MiBStack) {
   EXPECT_EQ(nt.OptionalHeader.MinorSubsystemVersion, 0);
   EXPECT_EQ(nt.OptionalHeader.MajorOperatingSystemVersion, 6);
   const WORD flags = nt.OptionalHeader.DllCharacteristics;
-  for (WORD flag : {IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE,
-                    IMAGE_DLLCHARACTERISTICS_NX_COMPAT, IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE}) {
+  for (WORD flag :
+       {IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE,
+        IMAGE_DLLCHARACTERISTICS_NX_COMPAT, IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE}) {
     EXPECT_TRUE(flags & flag) << std::hex << flag;
   }
   EXPECT_EQ(nt.OptionalHeader.SizeOfStackReserve, 1024u * 1024u);
@@ -191,7 +197,8 @@ TEST(AppHeader, GuiSubsystemWithTheSecurityFlagsAndA1MiBStack) {
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   return (std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 24) |
          (std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])} << 8) | static_cast<std::uint8_t>(bytes[at + 3]);
+         (std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])} << 8) |
+         static_cast<std::uint8_t>(bytes[at + 3]);
 }
 
 TEST_F(AppResources, IconGroupHoldsSixPngImagesInOrder) {
@@ -225,9 +232,9 @@ TEST_F(AppResources, IconGroupHoldsSixPngImagesInOrder) {
     ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     EXPECT_EQ(big_endian(png, 16), sides[i]);  // IHDR width and height
     EXPECT_EQ(big_endian(png, 20), sides[i]);
-    EXPECT_EQ(png[24], 8);                     // bit depth
-    EXPECT_EQ(png[25], 6);                     // RGBA
-    EXPECT_EQ(png[28], 0);                     // not interlaced
+    EXPECT_EQ(png[24], 8);  // bit depth
+    EXPECT_EQ(png[25], 6);  // RGBA
+    EXPECT_EQ(png[28], 0);  // not interlaced
     std::vector<std::string> chunks;
     for (std::size_t at = 8; at + 8 <= png.size();) {
       chunks.push_back(png.substr(at + 4, 4));
@@ -243,7 +250,8 @@ TEST(DefaultWindowIcon, LoadsGroup32512AtTheLargeIconSize) {
   ASSERT_TRUE(icon.has_value());
   const int side = GetSystemMetrics(SM_CXICON);
   EXPECT_EQ(icon->width, static_cast<std::uint32_t>(side > 0 ? side : 32));
-  EXPECT_EQ(icon->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYICON) > 0 ? GetSystemMetrics(SM_CYICON) : 32));
+  EXPECT_EQ(icon->height, static_cast<std::uint32_t>(
+                              GetSystemMetrics(SM_CYICON) > 0 ? GetSystemMetrics(SM_CYICON) : 32));
   ASSERT_EQ(icon->rgba.size(), std::size_t{icon->width} * icon->height * 4);
   // The rounded corner is transparent, the middle of the tile opaque, and
   // the orange sparkle comes out as red-heavy pixels (R, G, B order).
@@ -285,8 +293,9 @@ Icon make_icon(const std::uint8_t (&bgra)[8][4], const std::uint8_t mask_rows[2]
 }
 
 TEST(IconImage, AlphaStaysWhenAnyIsSetAndChannelsComeOutAsRgba) {
-  const std::uint8_t bgra[8][4] = {{10, 20, 30, 255}, {1, 2, 3, 128}, {0, 0, 0, 0}, {40, 50, 60, 255},
-                                   {0, 0, 200, 255},  {0, 0, 0, 0},   {7, 8, 9, 1}, {0, 0, 0, 0}};
+  const std::uint8_t bgra[8][4] = {{10, 20, 30, 255}, {1, 2, 3, 128},   {0, 0, 0, 0},
+                                   {40, 50, 60, 255}, {0, 0, 200, 255}, {0, 0, 0, 0},
+                                   {7, 8, 9, 1},      {0, 0, 0, 0}};
   const std::uint8_t mask[2] = {0xF0, 0xF0};  // all transparent: must be ignored here
   const Icon icon = make_icon(bgra, mask);
   ASSERT_TRUE(icon);

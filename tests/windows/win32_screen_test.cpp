@@ -19,8 +19,8 @@ class PaintedWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"KavrenCaptureTest";
     RegisterClassW(&wc);
-    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"capture", WS_POPUP, x, y, w, h,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"capture",
+                              WS_POPUP, x, y, w, h, nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
     pump(300);
@@ -59,7 +59,8 @@ class PaintedWindow {
 };
 
 const std::uint8_t* pixel(const RgbaFrame& frame, int x, int y) {
-  return &frame.pixels[(static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4];
+  return &frame.pixels[(static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) *
+                       4];
 }
 
 TEST(Win32Screen, ThePrimaryMonitorIsFound) {

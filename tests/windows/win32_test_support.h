@@ -16,8 +16,8 @@ class ScratchFolder {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     path_ = std::filesystem::path(std::wstring(temp, n)) /
-            (L"kavren-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
-             L"-" + std::to_wstring(counter()++));
+            (L"kavren-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter()++));
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {
@@ -42,18 +42,21 @@ class ScratchFolder {
 };
 
 inline void write_bytes(const std::filesystem::path& file, std::size_t count) {
-  const Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string bytes(count, 'k');
   DWORD written = 0;
   if (count > 0) WriteFile(h.get(), bytes.data(), static_cast<DWORD>(count), &written, nullptr);
 }
 
 inline std::string read_all(const std::filesystem::path& file) {
-  const Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const Handle h(
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   std::string out;
   char buffer[4096];
   DWORD got = 0;
-  while (h && ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+  while (h && ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    out.append(buffer, got);
   return out;
 }
 

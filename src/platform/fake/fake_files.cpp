@@ -42,7 +42,8 @@ std::optional<std::string> root_key(Flavour flavour, std::string_view path,
   if (prefix.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + lower_ascii(prefix.substr(8));
   if (prefix.rfind("\\\\?\\", 0) == 0) prefix = prefix.substr(4);
   if (prefix.rfind("\\\\", 0) == 0) return lower_ascii(prefix);
-  if (prefix.size() == 2 && prefix[1] == ':') return std::string(1, static_cast<char>(std::toupper(prefix[0]))) + ":";
+  if (prefix.size() == 2 && prefix[1] == ':')
+    return std::string(1, static_cast<char>(std::toupper(prefix[0]))) + ":";
   return std::nullopt;
 }
 
@@ -61,8 +62,7 @@ std::string FakeFiles::missing_text() const {
 }
 
 std::optional<std::vector<FakeFiles::Step>> FakeFiles::resolve(const std::string& path,
-                                                               bool follow_last,
-                                                               int hops) const {
+                                                               bool follow_last, int hops) const {
   if (hops > 40) return std::nullopt;
   std::vector<std::string_view> parts = path_components(flavour_, path);
   if (parts.empty()) return std::nullopt;
@@ -110,7 +110,8 @@ std::string FakeFiles::text_of(const std::vector<Step>& chain) const {
 
 FakeFiles::Node* FakeFiles::add_node(const std::string& path, int kind) {
   std::vector<std::string_view> parts = path_components(flavour_, path);
-  std::optional<std::string> key = parts.empty() ? std::nullopt : root_key(flavour_, path, parts[0]);
+  std::optional<std::string> key =
+      parts.empty() ? std::nullopt : root_key(flavour_, path, parts[0]);
   if (!key) return nullptr;
   std::unique_ptr<Node>& root = roots_[*key];
   if (!root) root = std::make_unique<Node>();

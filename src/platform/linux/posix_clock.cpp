@@ -13,8 +13,8 @@ constexpr std::int64_t UNIX_EPOCH_FILE_TIME = 116444736000000000;
 
 std::int64_t PosixClock::now_file_time() const {
   using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-  const auto since_unix_epoch = std::chrono::duration_cast<Ticks>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto since_unix_epoch =
+      std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
   return UNIX_EPOCH_FILE_TIME + since_unix_epoch.count();
 }
 

@@ -79,8 +79,8 @@ Result<void> PosixFiles::list(const std::string& path,
   return list_dir(path, visit, true);
 }
 
-Result<void> PosixFiles::list_without_sizes(const std::string& path,
-                                            const std::function<bool(const DirEntry&)>& visit) const {
+Result<void> PosixFiles::list_without_sizes(
+    const std::string& path, const std::function<bool(const DirEntry&)>& visit) const {
   return list_dir(path, visit, false);
 }
 

@@ -57,8 +57,8 @@ Result<void> PosixProcesses::start(const std::string& program, const std::vector
   if (intermediate < 0) return errno_error(errno);
   if (intermediate == 0) {
     pid_t child = 0;
-    const int failed = posix_spawnp(&child, program.c_str(), nullptr, &attributes.value,
-                                    argv.data(), environ);
+    const int failed =
+        posix_spawnp(&child, program.c_str(), nullptr, &attributes.value, argv.data(), environ);
     _exit(failed);
   }
   int status = 0;
@@ -78,7 +78,8 @@ Result<void> PosixProcesses::start_desktop_entry(const std::string& path) const 
   const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &failure.value);
   g_object_unref(info);
   if (!launched) {
-    return error(os_error_text(failure.value ? failure.value->message : "", failure.value ? failure.value->code : 0));
+    return error(os_error_text(failure.value ? failure.value->message : "",
+                               failure.value ? failure.value->code : 0));
   }
   return {};
 }

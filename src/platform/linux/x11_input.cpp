@@ -31,7 +31,8 @@ Error invalid(std::string_view inner) {
 // XTest carries root positions as 16-bit values; beyond them a position would
 // wrap around to the other side instead of stopping at the edge.
 int to_wire(std::int64_t position) {
-  return static_cast<int>(std::clamp<std::int64_t>(position, std::numeric_limits<std::int16_t>::min(),
+  return static_cast<int>(std::clamp<std::int64_t>(position,
+                                                   std::numeric_limits<std::int16_t>::min(),
                                                    std::numeric_limits<std::int16_t>::max()));
 }
 
@@ -52,9 +53,9 @@ class X11Simulator final : public InputSimulator {
   Result<void> move_to(std::int32_t x, std::int32_t y) override {
     const std::optional<MonitorRect> primary = primary_rect(d());
     if (!primary || primary->width == 0 || primary->height == 0) return failed(NO_SCREEN_SIZE);
-    const bool sent = XTestFakeMotionEvent(d(), DefaultScreen(d()),
-                                           to_wire(std::int64_t{x} + primary->x),
-                                           to_wire(std::int64_t{y} + primary->y), CurrentTime);
+    const bool sent =
+        XTestFakeMotionEvent(d(), DefaultScreen(d()), to_wire(std::int64_t{x} + primary->x),
+                             to_wire(std::int64_t{y} + primary->y), CurrentTime);
     return finish(sent);
   }
 
@@ -73,8 +74,10 @@ class X11Simulator final : public InputSimulator {
   Result<void> send_button(MouseButton button, Direction direction) override {
     const unsigned number = button == MouseButton::left ? BUTTON_LEFT : BUTTON_RIGHT;
     bool sent = true;
-    if (direction != Direction::release) sent = XTestFakeButtonEvent(d(), number, True, CurrentTime) && sent;
-    if (direction != Direction::press) sent = XTestFakeButtonEvent(d(), number, False, CurrentTime) && sent;
+    if (direction != Direction::release)
+      sent = XTestFakeButtonEvent(d(), number, True, CurrentTime) && sent;
+    if (direction != Direction::press)
+      sent = XTestFakeButtonEvent(d(), number, False, CurrentTime) && sent;
     return finish(sent);
   }
 
@@ -148,22 +151,27 @@ class X11Simulator final : public InputSimulator {
       if (ch == U'\t' || ch == U'\n' || ch == U'\r') {
         if (ch == U'\r' && pos < text.size() && text[pos] == '\n') continue;
         const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
-        if (auto code = keyboard_.find_keysym(keysym)) stroke = KeyStroke{*code, false};
-        else if (auto spare = keyboard_.bind_spare(keysym)) stroke = KeyStroke{*spare, false};
+        if (auto code = keyboard_.find_keysym(keysym))
+          stroke = KeyStroke{*code, false};
+        else if (auto spare = keyboard_.bind_spare(keysym))
+          stroke = KeyStroke{*spare, false};
       } else if (is_control(ch)) {
         continue;
       } else {
         stroke = keyboard_.find_character(ch);
         if (!stroke) {
-          if (auto spare = keyboard_.bind_spare(character_keysym(ch))) stroke = KeyStroke{*spare, false};
+          if (auto spare = keyboard_.bind_spare(character_keysym(ch)))
+            stroke = KeyStroke{*spare, false};
         }
       }
       if (!stroke) return failed(NO_SPARE_KEYCODE);
       const bool shift = stroke->shift && keyboard_.shift_keycode() != 0;
-      if (shift) sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), True, CurrentTime) && sent;
+      if (shift)
+        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), True, CurrentTime) && sent;
       sent = XTestFakeKeyEvent(d(), stroke->keycode, True, CurrentTime) && sent;
       sent = XTestFakeKeyEvent(d(), stroke->keycode, False, CurrentTime) && sent;
-      if (shift) sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), False, CurrentTime) && sent;
+      if (shift)
+        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), False, CurrentTime) && sent;
     }
     return finish(sent);
   }

@@ -32,8 +32,8 @@ std::vector<unsigned> unused_keycodes(Display* display) {
   std::vector<unsigned> unused;
   int min = 0, max = 0, per_code = 0;
   XDisplayKeycodes(display, &min, &max);
-  std::unique_ptr<KeySym, XFreeDeleter> map(XGetKeyboardMapping(
-      display, static_cast<KeyCode>(min), max - min + 1, &per_code));
+  std::unique_ptr<KeySym, XFreeDeleter> map(
+      XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &per_code));
   if (!map) return unused;
   for (int code = min; code <= max; ++code) {
     bool empty = true;

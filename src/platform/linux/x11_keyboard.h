@@ -48,8 +48,8 @@ class Keyboard {
   std::unordered_map<char32_t, KeyStroke> characters_;
   std::unordered_map<KeySymbol, unsigned> unshifted_;
   unsigned shift_keycode_ = 0;
-  std::vector<unsigned> spares_;                     // reserved for this keyboard
-  std::unordered_map<KeySymbol, unsigned> bound_;    // keysym -> spare in use
+  std::vector<unsigned> spares_;                   // reserved for this keyboard
+  std::unordered_map<KeySymbol, unsigned> bound_;  // keysym -> spare in use
 };
 
 // Time given to clients to translate keys sent through a spare key code

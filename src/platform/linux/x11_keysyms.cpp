@@ -11,11 +11,24 @@ namespace {
 
 // The named keys' virtual-key codes and the X keysyms that play their part.
 constexpr std::array<std::pair<std::uint32_t, KeySymbol>, 18> NAMED = {{
-    {0x12, XK_Alt_L},  {0x11, XK_Control_L}, {0x10, XK_Shift_L}, {0x5B, XK_Super_L},
-    {0x0D, XK_Return}, {0x1B, XK_Escape},    {0x09, XK_Tab},     {0x20, XK_space},
-    {0x08, XK_BackSpace}, {0x2E, XK_Delete}, {0x24, XK_Home},    {0x23, XK_End},
-    {0x21, XK_Prior},  {0x22, XK_Next},      {0x26, XK_Up},      {0x28, XK_Down},
-    {0x25, XK_Left},   {0x27, XK_Right},
+    {0x12, XK_Alt_L},
+    {0x11, XK_Control_L},
+    {0x10, XK_Shift_L},
+    {0x5B, XK_Super_L},
+    {0x0D, XK_Return},
+    {0x1B, XK_Escape},
+    {0x09, XK_Tab},
+    {0x20, XK_space},
+    {0x08, XK_BackSpace},
+    {0x2E, XK_Delete},
+    {0x24, XK_Home},
+    {0x23, XK_End},
+    {0x21, XK_Prior},
+    {0x22, XK_Next},
+    {0x26, XK_Up},
+    {0x28, XK_Down},
+    {0x25, XK_Left},
+    {0x27, XK_Right},
 }};
 
 constexpr std::uint32_t VK_F1 = 0x70;

@@ -41,8 +41,8 @@ class ShmImage {
     auto shm = std::unique_ptr<ShmImage>(new ShmImage(display));
     const int screen = DefaultScreen(display);
     shm->image_.reset(XShmCreateImage(display, DefaultVisual(display, screen),
-                                      static_cast<unsigned>(DefaultDepth(display, screen)),
-                                      ZPixmap, nullptr, &shm->info_, width, height));
+                                      static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                                      nullptr, &shm->info_, width, height));
     if (!shm->image_) return nullptr;
     const auto bytes = static_cast<std::size_t>(shm->image_->bytes_per_line) * height;
     shm->info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -93,8 +93,8 @@ class ShmImage {
 
 bool is_bgrx(const XImage& image) {
   return std::endian::native == std::endian::little && image.bits_per_pixel == 32 &&
-         image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
-         image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+         image.byte_order == LSBFirst && image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
+         image.blue_mask == 0xFF;
 }
 
 // One 8-bit channel out of a pixel by its mask, scaled to 0..255.
@@ -201,7 +201,8 @@ struct X11Screen::State {
         return nullptr;
       }
     }
-    const bool read = XShmGetImage(d, DefaultRootWindow(d), shm->image(), rect.x, rect.y, AllPlanes);
+    const bool read =
+        XShmGetImage(d, DefaultRootWindow(d), shm->image(), rect.x, rect.y, AllPlanes);
     if (!read || take_x_error(d, false) != 0) {
       shm.reset();
       return nullptr;

@@ -13,8 +13,8 @@ std::optional<std::string> Win32Environment::get(const std::string& name) const 
   std::wstring value(64, L'\0');
   for (;;) {
     SetLastError(ERROR_SUCCESS);
-    const DWORD n = GetEnvironmentVariableW(wide_name->c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()));
+    const DWORD n =
+        GetEnvironmentVariableW(wide_name->c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (n == 0) {
       // Zero is both "unset" and "set to the empty text".
       if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;

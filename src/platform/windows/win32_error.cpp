@@ -36,6 +36,8 @@ CaptureError hresult_error(std::uint32_t hresult) {
 
 CaptureError last_error_as_hresult() { return hresult_error(hresult_from_win32(GetLastError())); }
 
-std::string hresult_text(std::uint32_t hresult) { return capture_error_text(hresult_error(hresult)); }
+std::string hresult_text(std::uint32_t hresult) {
+  return capture_error_text(hresult_error(hresult));
+}
 
 }  // namespace kavren::win32

@@ -10,7 +10,7 @@ namespace kavren::win32 {
 namespace {
 
 // Bit 29 of a reparse tag marks a name surrogate (symbolic link, junction).
-constexpr DWORD kNameSurrogateBit = 0x20000000;
+constexpr DWORD NAME_SURROGATE_BIT = 0x20000000;
 
 Result<std::wstring> wide_path(const std::string& path) {
   auto wide = to_utf16(path);
@@ -70,7 +70,7 @@ DirEntry dir_entry_from(const WIN32_FIND_DATAW& data) {
   const DWORD attributes = data.dwFileAttributes;
   // dwReserved0 holds the reparse tag when the reparse-point flag is set.
   entry.name_surrogate = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                         (data.dwReserved0 & kNameSurrogateBit) != 0;
+                         (data.dwReserved0 & NAME_SURROGATE_BIT) != 0;
   entry.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !entry.name_surrogate;
   entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
   entry.system = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;

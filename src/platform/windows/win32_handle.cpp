@@ -7,7 +7,8 @@
 namespace kavren::win32 {
 
 void close_reg_key(HKEY key) {
-  if (reinterpret_cast<std::uintptr_t>(key) >= reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT)) return;
+  if (reinterpret_cast<std::uintptr_t>(key) >= reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT))
+    return;
   RegCloseKey(key);
 }
 

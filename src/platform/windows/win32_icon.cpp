@@ -8,7 +8,7 @@
 namespace kavren::win32 {
 namespace {
 
-constexpr WORD kDefaultIconGroup = 32512;
+constexpr WORD DEFAULT_ICON_GROUP = 32512;
 
 Error last_error() { return error(capture_error_text(last_error_as_hresult())); }
 
@@ -43,8 +43,8 @@ Result<std::vector<std::uint8_t>> read_bitmap_bits(HBITMAP bitmap, int width, in
 
 Result<WindowIcon> load_window_icon(HMODULE module, int width, int height) {
   if (module == nullptr) return last_error();
-  const Icon icon(static_cast<HICON>(
-      LoadImageW(module, MAKEINTRESOURCEW(kDefaultIconGroup), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
+  const Icon icon(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(DEFAULT_ICON_GROUP),
+                                                IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
   if (!icon) return last_error();
   return icon_image(icon.get(), width, height);
 }
@@ -72,7 +72,8 @@ Result<WindowIcon> icon_image(HICON icon, int width, int height) {
   }
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
 
-  return WindowIcon{std::move(rgba), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  return WindowIcon{std::move(rgba), static_cast<std::uint32_t>(width),
+                    static_cast<std::uint32_t>(height)};
 }
 
 std::optional<WindowIcon> load_default_window_icon() {

@@ -34,7 +34,8 @@ class Win32InputSimulator final : public InputSimulator {
  public:
   Result<void> move_to(std::int32_t x, std::int32_t y) override {
     // The primary screen's size is read at every move.
-    auto events = win_move_events(x, y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    auto events =
+        win_move_events(x, y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (!events) return error(events.error());
     return inject(*events);
   }
@@ -49,7 +50,9 @@ class Win32InputSimulator final : public InputSimulator {
     return inject(win_button_events(button, direction));
   }
 
-  Result<void> send_wheel(std::int32_t notches) override { return inject(win_wheel_events(notches)); }
+  Result<void> send_wheel(std::int32_t notches) override {
+    return inject(win_wheel_events(notches));
+  }
 
   Result<void> send_key(Key key, Direction direction) override {
     auto events = win_key_events(key, direction, ForegroundKeyboardLayout());
@@ -70,7 +73,8 @@ ForegroundKeyboardLayout::ForegroundKeyboardLayout()
     : layout_(GetKeyboardLayout(GetWindowThreadProcessId(GetForegroundWindow(), nullptr))) {}
 
 std::uint16_t ForegroundKeyboardLayout::vk_key_scan(char16_t ch) const {
-  return static_cast<std::uint16_t>(VkKeyScanExW(static_cast<wchar_t>(ch), static_cast<HKL>(layout_)));
+  return static_cast<std::uint16_t>(
+      VkKeyScanExW(static_cast<wchar_t>(ch), static_cast<HKL>(layout_)));
 }
 
 std::uint32_t ForegroundKeyboardLayout::scan_code(std::uint32_t virtual_key) const {

@@ -16,7 +16,8 @@ bool Win32Registry::key_exists(RegistryRoot root, const std::string& subkey) con
   const auto wide = to_utf16(subkey);
   if (!wide) return false;
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(root_key(root), wide->c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(root_key(root), wide->c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return false;
   close_reg_key(opened);
   return true;
 }

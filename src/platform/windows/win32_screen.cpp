@@ -11,9 +11,11 @@ namespace {
 // Shcore.dll's signatures, loaded at run time (the DLL is missing before 8.1).
 using GetProcessDpiAwarenessFn = HRESULT(WINAPI*)(HANDLE, int*);
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+constexpr int EFFECTIVE_DPI = 0;  // MDT_EFFECTIVE_DPI
 
-HMONITOR to_handle(MonitorId id) { return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(id)); }
+HMONITOR to_handle(MonitorId id) {
+  return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(id));
+}
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
@@ -61,7 +63,7 @@ Result<float> shcore_scale(HMONITOR monitor) {
       reinterpret_cast<void*>(GetProcAddress(shcore.get(), "GetDpiForMonitor")));
   if (dpi_for == nullptr) return error("GetProcAddress GetDpiForMonitor failed");
   UINT dpi_x = 0, dpi_y = 0;
-  const HRESULT hr = dpi_for(monitor, kEffectiveDpi, &dpi_x, &dpi_y);
+  const HRESULT hr = dpi_for(monitor, EFFECTIVE_DPI, &dpi_x, &dpi_y);
   if (FAILED(hr)) return error(hresult_text(static_cast<std::uint32_t>(hr)));
   return static_cast<float>(dpi_x) / 96.0f;
 }

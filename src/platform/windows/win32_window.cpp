@@ -5,9 +5,9 @@
 namespace kavren::win32 {
 
 Result<void> Win32CaptureExclusion::exclude(std::uint64_t native_handle) const {
-  constexpr DWORD kExcludeFromCapture = 0x11;
+  constexpr DWORD EXCLUDE_FROM_CAPTURE = 0x11;
   HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(native_handle));
-  if (window != nullptr) SetWindowDisplayAffinity(window, kExcludeFromCapture);
+  if (window != nullptr) SetWindowDisplayAffinity(window, EXCLUDE_FROM_CAPTURE);
   return {};
 }
 
