@@ -13,7 +13,7 @@ add_custom_command(
   DEPENDS ${page_scripts} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
   COMMENT "Embedding the page scripts"
   VERBATIM)
-target_sources(kavren_core PRIVATE ${generated_dir}/page_scripts.cpp)
+target_sources(kavren_shell PRIVATE ${generated_dir}/page_scripts.cpp)
 
 # The asset store is a codec unit, built on Linux only.
 if(NOT TARGET kavren_codec)

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "main/action.h"
 #include "main/call.h"
 #include "main/commands.h"
 #include "main/runtime.h"
+#include "pc/action.h"
 
 namespace kavren {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/result.h"
-#include "main/action.h"
 #include "main/call.h"
+#include "pc/action.h"
 
 namespace kavren {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/result.h"
-#include "main/action.h"
 #include "main/host.h"
+#include "pc/action.h"
 
 namespace kavren {
 

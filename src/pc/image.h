@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/resample_filter.h"
+
 namespace kavren {
 
 // A picture someone else owns.
@@ -37,8 +39,6 @@ inline constexpr std::uint32_t PREVIEW_MAX_HEIGHT = 1000;
 // The preview size of a width x height capture in 32-bit float arithmetic:
 // at most 1600 wide, at most 1000 high when `limit_height`, never larger.
 PreviewSize fit_preview(std::uint32_t width, std::uint32_t height, bool limit_height);
-
-enum class ResampleFilter { lanczos3, triangle };
 
 // Resizes to exactly width x height: vertical pass into 32-bit floats, then
 // horizontal, normalised weights, results limited to 0..255 and rounded

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "main/action.h"
+#include "pc/action.h"
 #include "pc/clock.h"
 
 namespace kavren {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/image.h"
+#include "pc/resample_filter.h"
 
 namespace kavren {
 

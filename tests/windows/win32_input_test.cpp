@@ -6,7 +6,7 @@
 #include <future>
 #include <vector>
 
-#include "main/action.h"
+#include "pc/action.h"
 #include "platform/windows/win32_clock.h"
 #include "platform/windows/win32_handle.h"
 
