@@ -48,7 +48,7 @@ Task pc_act(Call call, Commands& commands) {
     auto queried = commands.host.scale_factor(OVERLAY_LABEL);
     // A scale that cannot divide a position is as good as a failed query.
     const double scale = queried && std::isfinite(*queried) && *queried > 0 ? *queried : 1.0;
-    commands.host.run_script(OVERLAY_LABEL, act_caption_script(*action, scale));
+    (void)commands.host.run_script(OVERLAY_LABEL, act_caption_script(*action, scale));
     auto pause = sleep_ms(commands, action->x ? ACT_POINT_PAUSE_MS : ACT_PAUSE_MS);
     co_await pause;
   }

@@ -35,7 +35,7 @@ void show_caption(Host& host, std::string_view kind, const std::string& text) {
   script += "',";
   script += js_string(text);
   script += ')';
-  host.run_script(OVERLAY_LABEL, std::move(script));
+  (void)host.run_script(OVERLAY_LABEL, std::move(script));
 }
 
 // The course that pc_find, pc_list, pc_launch and pc_paint_image share: one

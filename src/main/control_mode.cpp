@@ -121,7 +121,7 @@ Result<void> begin_control_mode(Host& host, const CaptureExclusion& exclusion,
   if (host.has_window(OVERLAY_LABEL)) {
     (void)host.show(OVERLAY_LABEL);
     (void)host.set_click_through(OVERLAY_LABEL, true);
-    host.run_script(OVERLAY_LABEL, std::string(OVERLAY_START));
+    (void)host.run_script(OVERLAY_LABEL, std::string(OVERLAY_START));
   }
   if (host.has_window(PANEL_LABEL)) (void)host.show(PANEL_LABEL);
   return {};
@@ -129,7 +129,7 @@ Result<void> begin_control_mode(Host& host, const CaptureExclusion& exclusion,
 
 void end_control_mode(Host& host) {
   if (host.has_window(OVERLAY_LABEL)) {
-    host.run_script(OVERLAY_LABEL, std::string(OVERLAY_STOP));
+    (void)host.run_script(OVERLAY_LABEL, std::string(OVERLAY_STOP));
     (void)host.hide(OVERLAY_LABEL);
   }
   if (host.has_window(PANEL_LABEL)) (void)host.hide(PANEL_LABEL);

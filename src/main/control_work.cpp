@@ -4,7 +4,7 @@
 
 namespace kavren {
 
-void fill_control_work(Work& work, const ControlWorkFacilities& pc) {
+void fill_control_work(Work& work, const Facilities& pc) {
   work.perform_action = [pc](Action action) {
     return perform_action(std::move(action), pc.input, pc.clock);
   };

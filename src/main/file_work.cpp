@@ -8,7 +8,7 @@
 
 namespace kavren {
 
-void fill_file_work(Work& work, const FileWorkFacilities& pc) {
+void fill_file_work(Work& work, const Facilities& pc) {
   work.find_items = [pc](std::string query) {
     return find_items(pc.env, pc.files, std::move(query));
   };

@@ -39,8 +39,8 @@ struct Host {
   // Posts the script to the window's web view and returns at once: nothing
   // waits for it to run, and a missing window or a failed script is dropped.
   // A window whose first page has not loaded yet runs it once it has, in
-  // posting order. Any thread; posted.
-  virtual void run_script(std::string_view label, std::string script) = 0;
+  // posting order. An error only when it cannot be posted. Any thread; posted.
+  virtual Result<void> run_script(std::string_view label, std::string script) = 0;
 
   // The window's scale factor: its monitor's dots per inch divided by 96.
   // Waits for the main thread's answer (runs at once on the main thread).

@@ -46,8 +46,8 @@ Result<void> open_path(const Environment& env, const Files& files, Host& host, s
     }
   }
   if (host.has_window(OVERLAY_LABEL)) {
-    host.run_script(OVERLAY_LABEL,
-                    "window.aiAct && aiAct(-1,-1,'launch'," + js_string(name.value_or("")) + ")");
+    (void)host.run_script(OVERLAY_LABEL, "window.aiAct && aiAct(-1,-1,'launch'," +
+                                             js_string(name.value_or("")) + ")");
   }
   return host.opener().open(trimmed);
 }

@@ -23,8 +23,9 @@ Result<nlohmann::json> pc_say(const Arguments& arguments, Commands& commands) {
   auto text = read_text(arguments, "pc_say", "text");
   if (!text) return Error{text.error()};
   if (commands.host.has_window(PANEL_LABEL)) {
-    commands.host.run_script(PANEL_LABEL, "window.setStatus && setStatus(" +
-                                              js_string(first_scalars(*text, SAY_MAX_CHARS)) + ")");
+    (void)commands.host.run_script(
+        PANEL_LABEL,
+        "window.setStatus && setStatus(" + js_string(first_scalars(*text, SAY_MAX_CHARS)) + ")");
   }
   return nlohmann::json(nullptr);
 }
@@ -32,7 +33,7 @@ Result<nlohmann::json> pc_say(const Arguments& arguments, Commands& commands) {
 Result<nlohmann::json> pc_stop(const Arguments&, Commands& commands) {
   STOP.store(true);
   if (commands.host.has_window(PANEL_LABEL)) {
-    commands.host.run_script(PANEL_LABEL, std::string(STOPPING_SCRIPT));
+    (void)commands.host.run_script(PANEL_LABEL, std::string(STOPPING_SCRIPT));
   }
   return nlohmann::json(nullptr);
 }

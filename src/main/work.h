@@ -10,6 +10,17 @@
 #include "core/result.h"
 #include "main/host.h"
 #include "pc/action.h"
+#include "pc/capture_exclusion.h"
+#include "pc/clock.h"
+#include "pc/environment.h"
+#include "pc/files.h"
+#include "pc/image_decoder.h"
+#include "pc/image_encoder.h"
+#include "pc/input.h"
+#include "pc/opener.h"
+#include "pc/processes.h"
+#include "pc/registry.h"
+#include "pc/screen.h"
 
 namespace kavren {
 
@@ -36,5 +47,24 @@ struct Work {
   // main window back. Never fails. Worker thread.
   std::function<void(Host& host)> end;
 };
+
+// The desktop's facilities, one set for every slot. Each platform makes its
+// own once at start-up; they must outlive every call of the work.
+struct Facilities {
+  const Input& input;
+  const Screen& screen;
+  const CaptureExclusion& capture_exclusion;
+  const ImageEncoder& encoder;
+  const ImageDecoder& decoder;
+  const Environment& env;
+  const Files& files;
+  const Registry& registry;
+  const Processes& processes;
+  const Opener& opener;
+  const Clock& clock;
+};
+
+// Every slot filled with the facilities.
+Work make_work(const Facilities& pc);
 
 }  // namespace kavren

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_capture_exclusion.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_input.h"
+#include "platform/fake/fake_opener.h"
+#include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_screen.h"
 
 namespace kavren {
 namespace {
+
+struct NoDecoder : ImageDecoder {
+  Result<Image> png_rgb(std::span<const std::uint8_t>) const override {
+    return Error{"no decoder"};
+  }
+};
 
 struct CountingEncoder : ImageEncoder {
   Result<std::vector<std::uint8_t>> jpeg(ImageView) const override {
@@ -30,8 +40,15 @@ TEST(ControlWork, SlotsReachTheWork) {
   env.vars["HOME"] = "/home/a";
   files.add_dir("/home/a/Pictures");
 
+  fake::FakeCaptureExclusion exclusion;
+  NoDecoder decoder;
+  fake::FakeRegistry registry;
+  fake::FakeProcesses processes;
+  fake::FakeOpener opener;
+
   Work work;
-  fill_control_work(work, {input, screen, encoder, env, files, clock});
+  fill_control_work(work, {input, screen, exclusion, encoder, decoder, env, files, registry,
+                           processes, opener, clock});
 
   Action click;
   click.type = "click";

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_capture_exclusion.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_host.h"
+#include "platform/fake/fake_input.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_registry.h"
+#include "platform/fake/fake_screen.h"
 
 namespace kavren {
 namespace {
@@ -38,8 +41,13 @@ TEST(FileWork, SlotsReachTheWork) {
   files.add_file("C:\\Windows\\System32\\calc.exe");
   host.add_window("pc-overlay");
 
+  FakeInput input;
+  FakeScreen screen;
+  FakeCaptureExclusion exclusion;
+
   Work work;
-  fill_file_work(work, {env, files, registry, processes, host.opener(), clock, decoder, encoder});
+  fill_file_work(work, {input, screen, exclusion, encoder, decoder, env, files, registry, processes,
+                        host.opener(), clock});
 
   Result<nlohmann::json> found = work.find_items(" Budget ");
   ASSERT_TRUE(found.ok());

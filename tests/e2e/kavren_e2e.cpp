@@ -859,9 +859,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     }
     auto monitor = runner.app->primary_monitor();
     if (monitor && *monitor) {
-      const auto& m = **monitor;
-      info["workArea"] = {
-          {"x", m.work_x}, {"y", m.work_y}, {"width", m.work_width}, {"height", m.work_height}};
+      const MonitorArea& m = **monitor;
+      // The work area of the GDK monitor at the primary monitor's origin, in
+      // physical pixels as the rest of the answer.
+      GdkMonitor* gdk_monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(),
+                                                                 static_cast<int>(m.x / m.scale),
+                                                                 static_cast<int>(m.y / m.scale));
+      GdkRectangle work{};
+      if (gdk_monitor) gdk_monitor_get_workarea(gdk_monitor, &work);
+      const int s = gdk_monitor ? gdk_monitor_get_scale_factor(gdk_monitor) : 1;
+      info["workArea"] = {{"x", work.x * s},
+                          {"y", work.y * s},
+                          {"width", work.width * s},
+                          {"height", work.height * s}};
       info["scale"] = m.scale;
     }
     reply_json(reply, message, info.dump());

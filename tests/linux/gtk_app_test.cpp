@@ -92,7 +92,7 @@ class GtkAppTest : public ::testing::Test {
 
 TEST_F(GtkAppTest, ProgramEndsWhenTheLastWindowGoesHiddenOnesCount) {
   std::vector<std::string> order;
-  auto outcome = app_->run([&](App& app) -> Result<void> {
+  auto outcome = app_->run([&](Host& app) -> Result<void> {
     if (auto built = app.build_window(plain("shown")); !built) return built;
     if (auto built = app.build_window(plain("hidden", false)); !built) return built;
     g_timeout_add(
@@ -125,7 +125,7 @@ TEST_F(GtkAppTest, ProgramEndsWhenTheLastWindowGoesHiddenOnesCount) {
 }
 
 TEST_F(GtkAppTest, SetupErrorEndsTheRunWithItsText) {
-  auto outcome = app_->run([](App&) -> Result<void> { return error("window refused"); });
+  auto outcome = app_->run([](Host&) -> Result<void> { return error("window refused"); });
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error(), "window refused");
 }
@@ -164,7 +164,7 @@ TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
 
   // A worker posts and waits while the main thread keeps its loop turning.
   std::atomic<bool> done{false};
-  Result<std::optional<Monitor>> monitor = error("not asked");
+  Result<std::optional<MonitorArea>> monitor = error("not asked");
   Result<std::uint64_t> handle = error("not asked");
   Result<double> scale = error("not asked");
   bool exists = false;
@@ -183,7 +183,7 @@ TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
   ASSERT_TRUE(monitor.ok() && monitor->has_value());
   EXPECT_EQ((*monitor)->x, 0);
   EXPECT_GT((*monitor)->width, 0);
-  EXPECT_LE((*monitor)->work_width, (*monitor)->width);
+  EXPECT_GT((*monitor)->height, 0);
   EXPECT_EQ((*monitor)->scale, 1.0);
   ASSERT_TRUE(handle.ok());
   EXPECT_EQ(*handle, gdk_x11_window_get_xid(gtk_widget_get_window(window)));

@@ -9,19 +9,21 @@ bool FakeHost::has_window(std::string_view label) {
   return windows_.find(label) != windows_.end();
 }
 
-void FakeHost::run_script(std::string_view label, std::string script) {
+Result<void> FakeHost::run_script(std::string_view label, std::string script) {
   ScriptRun run{std::string(label), std::move(script)};
   std::function<void(const ScriptRun&)> hook;
   {
     std::lock_guard lock(mutex_);
+    if (!post_failure_.empty()) return Error{post_failure_};
     // A script for a window that does not exist is dropped, as the real host does.
-    if (windows_.find(label) == windows_.end()) return;
+    if (windows_.find(label) == windows_.end()) return {};
     hook = script_hook_;
   }
   if (hook) hook(run);
   std::lock_guard lock(mutex_);
   log_.push_back("script " + run.label + " " + run.script);
   scripts_.push_back(std::move(run));
+  return {};
 }
 
 Result<double> FakeHost::scale_factor(std::string_view label) {

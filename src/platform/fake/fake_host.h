@@ -28,7 +28,7 @@ struct ScriptRun {
 class FakeHost : public Host {
  public:
   bool has_window(std::string_view label) override;
-  void run_script(std::string_view label, std::string script) override;
+  Result<void> run_script(std::string_view label, std::string script) override;
   Result<double> scale_factor(std::string_view label) override;
   const Opener& opener() override { return opener_; }
   Result<void> post(std::function<void()> work) override;

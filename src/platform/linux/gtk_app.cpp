@@ -100,7 +100,7 @@ void App::Impl::window_destroyed(WindowRecord* record) {
   }
 }
 
-Result<void> App::run(std::function<Result<void>(App&)> setup) {
+Result<void> App::run(std::function<Result<void>(Host& host)> setup) {
   Result<void> outcome;
   bool setup_failed = false;
   // The hook runs inside the loop, as its first piece of work.
@@ -136,7 +136,7 @@ Result<void> App::post(std::function<void()> work) {
 }
 
 const AppContext& App::context() const { return impl_->context; }
-const Opener& App::opener() const { return *impl_->options.opener; }
+const Opener& App::opener() { return *impl_->options.opener; }
 
 WebKitWebView* App::web_view(std::string_view label) {
   auto* record = impl_->find(label);

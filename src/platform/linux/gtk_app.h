@@ -1,5 +1,6 @@
 // The web-view framework on GTK 3 + WebKitGTK 4.1: the application, its
-// windows with web views, the main thread, the command bridge.
+// windows with web views, the main thread and the command bridge. It is the
+// commands' window host and start-up's application.
 //
 // Threads: everything GTK or WebKit runs on the main thread (the one that
 // made the App and runs it). Methods say "main thread", "posted" (any thread,
@@ -16,7 +17,9 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "main/call.h"
+#include "main/bridge_entry.h"
+#include "main/host.h"
+#include "main/startup.h"
 #include "pc/opener.h"
 #include "shell/context.h"
 #include "shell/window_settings.h"
@@ -27,44 +30,30 @@ typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
 
 namespace kavren::gtk {
 
-// A monitor in physical pixels.
-struct Monitor {
-  int x = 0, y = 0, width = 0, height = 0;
-  int work_x = 0, work_y = 0, work_width = 0, work_height = 0;
-  double scale = 1.0;
-};
-
-// Receives every bridge call that passed the key and access checks and is not
-// one of the framework's own commands. Main thread.
-using CommandHandler = std::function<void(Call call)>;
-
 struct AppOptions {
   const Opener* opener = nullptr;  // outlives the App
-  CommandHandler handler;
+  // Receives every bridge call that passed the key and access checks and is
+  // not one of the framework's own commands. Main thread.
+  Dispatch dispatch;
   // Called for every web view before it loads its first page. Main thread.
   std::function<void(std::string_view label, WebKitWebView* view)> on_web_view;
 };
 
-class App {
+class App final : public Host, public Application {
  public:
   // Main thread, after gtk_init. The profile folder is created here.
   App(AppContext context, AppOptions options);
-  ~App();
+  ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   // Runs the main loop; the set-up hook runs first, inside it. Returns when
   // the last window has been destroyed (hidden windows count), or with the
   // hook's error text. Main thread.
-  Result<void> run(std::function<Result<void>(App&)> setup);
-
-  // Builds and (unless told otherwise) shows a window with its web view on a
-  // built-in page. Main thread.
-  Result<void> build_window(const WindowSettings& settings);
+  Result<void> run(std::function<Result<void>(Host& host)> setup) override;
+  Host& host() override { return *this; }
 
   bool on_main_thread() const;
-  // Posted; an error only when the main loop has ended.
-  Result<void> post(std::function<void()> work);
 
   // Runs work on the main thread and returns its value. Waits.
   template <class T>
@@ -82,28 +71,32 @@ class App {
     }
   }
 
-  // Window operations, addressed by label; a missing window is an error for
-  // the waiting ones and ignored by the posted ones. A script that reaches a
-  // web view still loading its first page runs when that load finishes, in
-  // posting order; a window destroyed before then drops it.
-  bool has_window(std::string_view label);                               // waits
-  Result<void> show(std::string_view label);                             // posted
-  Result<void> hide(std::string_view label);                             // posted
-  Result<void> minimise(std::string_view label);                         // posted
-  Result<void> unminimise(std::string_view label);                       // posted
-  Result<void> focus(std::string_view label);                            // posted
-  Result<void> set_position(std::string_view label, int x, int y);       // posted, physical
-  Result<void> set_size(std::string_view label, int width, int height);  // posted, physical
-  Result<void> set_click_through(std::string_view label, bool through);  // posted
-  Result<void> run_script(std::string_view label, std::string script);   // posted
-  Result<std::uint64_t> native_handle(std::string_view label);           // waits: the X window
-  Result<double> scale_factor(std::string_view label);                   // waits
-
-  // The monitor holding the screen point (0, 0); none when there is none.
-  Result<std::optional<Monitor>> primary_monitor();  // waits
+  // The window host. Windows are addressed by label; a missing window is an
+  // error for the waiting operations and ignored by the posted ones. A script
+  // that reaches a web view still loading its first page runs when that load
+  // finishes, in posting order; a window destroyed before then drops it.
+  bool has_window(std::string_view label) override;                              // waits
+  Result<void> run_script(std::string_view label, std::string script) override;  // posted
+  Result<double> scale_factor(std::string_view label) override;                  // waits
+  const Opener& opener() override;                                               // any thread
+  Result<void> post(std::function<void()> work) override;  // posted; fails once the loop ended
+  Result<std::optional<MonitorArea>> primary_monitor() override;  // waits
+  // Builds and (unless told otherwise) shows a window with its web view on a
+  // built-in page. Main thread.
+  Result<void> build_window(const WindowSettings& settings) override;
+  Result<std::uint64_t> native_handle(std::string_view label) override;  // waits: the X window
+  Result<void> show(std::string_view label) override;                    // posted
+  Result<void> hide(std::string_view label) override;                    // posted
+  Result<void> minimise(std::string_view label) override;                // posted
+  Result<void> unminimise(std::string_view label) override;              // posted
+  Result<void> focus(std::string_view label) override;                   // posted
+  Result<void> set_position(std::string_view label, std::int32_t x,
+                            std::int32_t y) override;  // posted, physical
+  Result<void> set_size(std::string_view label, std::int32_t width,
+                        std::int32_t height) override;  // posted, physical
+  Result<void> set_click_through(std::string_view label, bool through) override;  // posted
 
   const AppContext& context() const;
-  const Opener& opener() const;
 
   // For the test runner: the raw WebKit objects. Main thread.
   WebKitWebView* web_view(std::string_view label);

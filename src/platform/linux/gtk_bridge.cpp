@@ -1,14 +1,12 @@
-// The single entry point of bridge messages: key, shape, caller address and
-// access are checked here before any command runs.
+// Bridge messages from WebKit's script-message handler into the portable
+// bridge entry, and its replies back to the page.
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
 
-#include "main/call_json.h"
+#include "main/bridge_entry.h"
 #include "platform/linux/gtk_app_impl.h"
-#include "shell/access.h"
-#include "shell/bridge_message.h"
 #include "shell/scripts.h"
 
 namespace kavren::gtk {
@@ -37,42 +35,6 @@ struct PendingReply {
   }
 };
 
-std::string envelope(const Result<nlohmann::json>& outcome) {
-  nlohmann::json answer = nlohmann::json::object();
-  if (outcome) {
-    answer["value"] = outcome.value();
-  } else {
-    answer["error"] = outcome.error();
-  }
-  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// Answers exactly once, from any thread, always by posting to the main thread;
-// a call dropped without an answer is rejected rather than left hanging.
-class ReplyGuard {
- public:
-  ReplyGuard(App& app, std::unique_ptr<PendingReply> pending)
-      : app_(app), pending_(std::move(pending)) {}
-  ~ReplyGuard() {
-    if (pending_) send(error("the command ended without an answer"));
-  }
-  ReplyGuard(const ReplyGuard&) = delete;
-  ReplyGuard& operator=(const ReplyGuard&) = delete;
-
-  void send(Result<nlohmann::json> outcome) {
-    if (!pending_) return;
-    // The posted work holds the only reference, so the reply and its context
-    // are released on the main thread once it has run, never on the caller's.
-    std::shared_ptr<PendingReply> pending(std::move(pending_));
-    (void)app_.post(
-        [pending = std::move(pending), text = envelope(outcome)] { pending->send(text); });
-  }
-
- private:
-  App& app_;
-  std::unique_ptr<PendingReply> pending_;
-};
-
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   if (!jsc_value_object_has_property(object, name)) return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(object, name);
@@ -99,60 +61,22 @@ BridgeMessage read_message(JSCValue* value) {
   return message;
 }
 
-std::optional<Result<nlohmann::json>> framework_command(const App::Impl& app,
-                                                        std::string_view command) {
-  if (command == APP_NAME_COMMAND) return nlohmann::json(app.context.identity.product_name);
-  if (command == APP_VERSION_COMMAND)
-    return nlohmann::json(version_text(app.context.identity.version));
-  if (command == APP_IDENTIFIER_COMMAND) return nlohmann::json(app.context.config.identifier);
-  return std::nullopt;
-}
-
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   App::Impl& app = *record->app;
-  auto guard = std::make_shared<ReplyGuard>(
-      *app.owner, std::make_unique<PendingReply>(reply, jsc_value_get_context(value)));
-
-  auto request = read_bridge_message(read_message(value), app.key);
-  if (!request) {
-    guard->send(error(request.error()));
-    return TRUE;
-  }
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  // The reference moves into the posted delivery, so the reply and its script
+  // context are released on the main thread once it has run, never on the
+  // worker that answered.
+  BridgeAnswer answer = [owner = app.owner, pending](std::string text) mutable {
+    (void)owner->post(
+        [pending = std::move(pending), text = std::move(text)] { pending->send(text); });
+  };
+  const BridgeEndpoint endpoint{app.key, app.context, app.options.dispatch};
   // Judged by the page the window shows now, not the one that set up the call.
-  const std::string address = caller_address(*record);
-  const std::string& command = request->command;
-  if (auto allowed =
-          check_access(app.context.access, command, record->label, record->label, address);
-      !allowed) {
-    guard->send(error(allowed.error()));
-    return TRUE;
-  }
-  if (auto answer = framework_command(app, command)) {
-    guard->send(std::move(*answer));
-    return TRUE;
-  }
-  if (!app.options.handler) {
-    guard->send(error("Command " + command + " not found"));
-    return TRUE;
-  }
-
-  Call call;
-  call.name = command;
-  if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&request->payload)) {
-    call.arguments = Bytes{std::move(*bytes)};
-  } else {
-    auto arguments = parse_call_arguments(std::get<std::string>(request->payload));
-    if (!arguments) {
-      guard->send(error(arguments.error()));
-      return TRUE;
-    }
-    call.arguments = std::move(*arguments);
-  }
-  call.responder =
-      Responder([guard](Result<nlohmann::json> outcome) { guard->send(std::move(outcome)); });
-  app.options.handler(std::move(call));
+  receive_bridge_message(endpoint, read_message(value), record->label, caller_address(*record),
+                         std::move(answer));
   return TRUE;
 }
 

@@ -325,7 +325,7 @@ Result<void> App::focus(std::string_view label) {
   });
 }
 
-Result<void> App::set_position(std::string_view label, int x, int y) {
+Result<void> App::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
   return post_to_window(*this, *impl_, label, [x, y](WindowRecord& r) {
     const int scale = gtk_widget_get_scale_factor(r.window);
     r.centre_pending = false;
@@ -333,7 +333,7 @@ Result<void> App::set_position(std::string_view label, int x, int y) {
   });
 }
 
-Result<void> App::set_size(std::string_view label, int width, int height) {
+Result<void> App::set_size(std::string_view label, std::int32_t width, std::int32_t height) {
   return post_to_window(*this, *impl_, label, [width, height](WindowRecord& r) {
     const int scale = gtk_widget_get_scale_factor(r.window);
     const int w = std::max(1, width / scale), h = std::max(1, height / scale);
@@ -393,26 +393,16 @@ Result<double> App::scale_factor(std::string_view label) {
   });
 }
 
-Result<std::optional<Monitor>> App::primary_monitor() {
-  using Answer = std::optional<Monitor>;
+Result<std::optional<MonitorArea>> App::primary_monitor() {
+  using Answer = std::optional<MonitorArea>;
   return call<Answer>([]() -> Result<Answer> {
     GdkMonitor* gdk_monitor = primary_gdk_monitor();
     if (!gdk_monitor) return Answer{};
     const int scale = gdk_monitor_get_scale_factor(gdk_monitor);
-    GdkRectangle rect, work;
+    GdkRectangle rect;
     gdk_monitor_get_geometry(gdk_monitor, &rect);
-    gdk_monitor_get_workarea(gdk_monitor, &work);
-    Monitor m;
-    m.x = rect.x * scale;
-    m.y = rect.y * scale;
-    m.width = rect.width * scale;
-    m.height = rect.height * scale;
-    m.work_x = work.x * scale;
-    m.work_y = work.y * scale;
-    m.work_width = work.width * scale;
-    m.work_height = work.height * scale;
-    m.scale = scale;
-    return Answer{m};
+    return Answer{MonitorArea{rect.x * scale, rect.y * scale, rect.width * scale,
+                              rect.height * scale, static_cast<double>(scale)}};
   });
 }
 

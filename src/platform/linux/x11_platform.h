@@ -1,5 +1,5 @@
 // The real facilities of the X11 desktop, made once at start-up and kept for
-// the life of the program, and the command core's work slots filled with them.
+// the life of the program.
 #pragma once
 
 #include "codec/codec_image_decoder.h"
@@ -11,6 +11,7 @@
 #include "platform/linux/posix_files.h"
 #include "platform/linux/posix_processes.h"
 #include "platform/linux/posix_registry.h"
+#include "platform/linux/x11_capture_exclusion.h"
 #include "platform/linux/x11_input.h"
 #include "platform/linux/x11_screen.h"
 
@@ -25,16 +26,16 @@ struct DesktopPlatform {
   posix::PosixClock clock;
   X11Input input;
   X11Screen screen;  // keeps the capture connection and its shared segment
+  X11CaptureExclusion capture_exclusion;
   CodecImageEncoder encoder;
   CodecImageDecoder decoder;
-};
 
-// Fills pc_act, the screenshots, find, list, launch, paint and open-path with
-// the platform's facilities; `opener` and `processes` stand in for the
-// platform's own (tests give recording ones). The platform, the opener and the
-// processes must outlive the work.
-// pc_begin and pc_end are the window host's and stay as they are.
-void fill_desktop_work(Work& work, const DesktopPlatform& platform, const Opener& opener,
-                       const Processes& processes);
+  // The set the commands work with; `opener` and `processes` stand in for the
+  // platform's own (tests give recording ones) and must outlive the work.
+  Facilities facilities(const Opener& with_opener, const Processes& with_processes) const {
+    return {input, screen,   capture_exclusion, encoder,     decoder, environment,
+            files, registry, with_processes,    with_opener, clock};
+  }
+};
 
 }  // namespace kavren::x11
