@@ -1,6 +1,9 @@
 // The application's one command handler.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "main/call.h"
 #include "main/commands.h"
 
@@ -13,5 +16,8 @@ namespace kavren {
 // untouched and the answer is false: the bridge then rejects it with
 // "Command NAME not found". Main thread (the thread that delivers calls).
 bool dispatch_command(Call& call, Commands& commands);
+
+// The names the dispatcher takes, in its table's order.
+std::vector<std::string_view> command_names();
 
 }  // namespace kavren

@@ -25,8 +25,8 @@ int run_program(StartupPlatform& platform) {
 
   // Filled once the commands exist; no page can call before the loop runs.
   Dispatch dispatch_slot;
-  auto made = platform.make_application(std::move(context),
-                                        [&dispatch_slot](Call& call) { return dispatch_slot(call); });
+  auto made = platform.make_application(
+      std::move(context), [&dispatch_slot](Call& call) { return dispatch_slot(call); });
   if (!made) platform.fail(std::string(STARTUP_FAILED) + ": " + made.error());
   Application& app = **made;
 
