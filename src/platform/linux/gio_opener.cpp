@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "platform/linux/posix_error.h"
 
 namespace kavren::gtk {
 namespace {
@@ -37,7 +38,7 @@ Result<void> GioOpener::open(const std::string& target) const {
   } else {
     GFreeOwner scheme{g_uri_parse_scheme(target.c_str())};
     // A relative path would depend on the working folder; nothing is opened.
-    if (!scheme.value) return error(os_error_text(std::strerror(ENOENT), ENOENT));
+    if (!scheme.value) return posix::errno_error(ENOENT);
     uri = target;
   }
   GErrorOwner failure;

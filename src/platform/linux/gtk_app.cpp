@@ -64,12 +64,14 @@ App::App(AppContext context, AppOptions options) : impl_(std::make_unique<Impl>(
   const std::string profile = profile_folder(impl_->context.config.identifier);
   g_mkdir_with_parents(profile.c_str(), 0700);
   const std::string cache = profile + "/cache";
-  impl_->data_manager = webkit_website_data_manager_new(
-      "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  impl_->web_context = webkit_web_context_new_with_website_data_manager(impl_->data_manager);
+  impl_->data_manager.reset(webkit_website_data_manager_new(
+      "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  impl_->web_context.reset(
+      webkit_web_context_new_with_website_data_manager(impl_->data_manager.get()));
 
   register_asset_scheme(*impl_);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl_->web_context);
+  WebKitSecurityManager* security =
+      webkit_web_context_get_security_manager(impl_->web_context.get());
   const std::string scheme(LOCAL_SCHEME);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -84,14 +86,11 @@ App::~App() {
     }
   }
   impl_->windows.clear();
-  if (impl_->web_context) g_object_unref(impl_->web_context);
-  if (impl_->data_manager) g_object_unref(impl_->data_manager);
 }
 
 void App::Impl::window_destroyed(WindowRecord* record) {
   const auto it = windows.find(record->label);
   if (it == windows.end() || it->second.get() != record) return;
-  if (record->content) g_object_unref(record->content);
   windows.erase(it);
   // The last window gone ends the program; hidden windows count as windows.
   if (windows.empty() && loop_running) {
@@ -142,7 +141,7 @@ WebKitWebView* App::web_view(std::string_view label) {
   auto* record = impl_->find(label);
   return record ? record->view : nullptr;
 }
-WebKitWebContext* App::web_context() { return impl_->web_context; }
-WebKitWebsiteDataManager* App::data_manager() { return impl_->data_manager; }
+WebKitWebContext* App::web_context() { return impl_->web_context.get(); }
+WebKitWebsiteDataManager* App::data_manager() { return impl_->data_manager.get(); }
 
 }  // namespace kavren::gtk

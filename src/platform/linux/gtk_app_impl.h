@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/gtk_app.h"
+#include "platform/linux/gtk_object.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -21,7 +22,7 @@ struct WindowRecord {
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;
+  ObjectRef<WebKitUserContentManager> content;
   NavigationCallback on_navigation;
   bool resizable = true;
   // Centring waits for the window manager's frame to be known.
@@ -49,8 +50,9 @@ struct App::Impl {
   std::thread::id main_thread;
   std::atomic<bool> running{true};
   std::string key;  // this run's bridge key, Z85
-  WebKitWebContext* web_context = nullptr;
-  WebKitWebsiteDataManager* data_manager = nullptr;
+  // Before `windows`: released after every window's web view.
+  ObjectRef<WebKitWebsiteDataManager> data_manager;
+  ObjectRef<WebKitWebContext> web_context;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
   bool loop_running = false;
 

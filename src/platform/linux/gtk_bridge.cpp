@@ -7,6 +7,7 @@
 
 #include "main/bridge_entry.h"
 #include "platform/linux/gtk_app_impl.h"
+#include "platform/linux/gtk_object.h"
 #include "shell/scripts.h"
 
 namespace kavren::gtk {
@@ -17,34 +18,29 @@ constexpr const char* HANDLER = "kavren";
 // One page call waiting for its answer. Main thread only.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* js;
+  ObjectRef<JSCContext> js;
 
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
-  }
+      : reply(webkit_script_message_reply_ref(r)), js(share_object(c)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   void send(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(js, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    ObjectRef<JSCValue> value(jsc_value_new_string(js.get(), envelope.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
   }
 };
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   if (!jsc_value_object_has_property(object, name)) return std::nullopt;
-  JSCValue* value = jsc_value_object_get_property(object, name);
+  ObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
   std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
+  if (jsc_value_is_string(value.get())) {
+    gchar* chars = jsc_value_to_string(value.get());
     text = chars ? chars : "";
     g_free(chars);
   }
-  g_object_unref(value);
   return text;
 }
 
@@ -97,12 +93,12 @@ std::string caller_address(const WindowRecord& record) {
 }
 
 void install_bridge(WindowRecord& record) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(record.content, HANDLER,
-                                                                         nullptr);
-  g_signal_connect(record.content, "script-message-with-reply-received::kavren",
+  webkit_user_content_manager_register_script_message_handler_with_reply(record.content.get(),
+                                                                         HANDLER, nullptr);
+  g_signal_connect(record.content.get(), "script-message-with-reply-received::kavren",
                    G_CALLBACK(on_message), &record);
-  add_top_frame_script(record.content, bridge_script(record.app->key));
-  add_top_frame_script(record.content, std::string(LINK_CLICK_JS));
+  add_top_frame_script(record.content.get(), bridge_script(record.app->key));
+  add_top_frame_script(record.content.get(), std::string(LINK_CLICK_JS));
 }
 
 }  // namespace kavren::gtk

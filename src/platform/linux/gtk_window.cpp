@@ -166,14 +166,14 @@ GdkRGBA to_gdk(const Rgba& c) {
 }
 
 void set_window_background(GtkWidget* window, const Rgba& c) {
-  GtkCssProvider* css = gtk_css_provider_new();
+  ObjectRef<GtkCssProvider> owned_css(gtk_css_provider_new());
+  GtkCssProvider* css = owned_css.get();
   char text[128];
   std::snprintf(text, sizeof text, "window { background-color: rgba(%d,%d,%d,%.4f); }", c.red,
                 c.green, c.blue, c.alpha / 255.0);
   gtk_css_provider_load_from_data(css, text, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 }
 
 }  // namespace
@@ -210,18 +210,19 @@ Result<void> App::build_window(const WindowSettings& s) {
     set_window_background(window, *s.background);
   }
 
-  record->content = webkit_user_content_manager_new();
+  record->content.reset(webkit_user_content_manager_new());
   install_bridge(*record);
   for (const auto& script : s.start_scripts) {
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(record->content, user_script);
+    webkit_user_content_manager_add_script(record->content.get(), user_script);
     webkit_user_script_unref(user_script);
   }
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context,
-                                            "user-content-manager", record->content, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context.get(),
+                              "user-content-manager", record->content.get(), nullptr));
   if (!view) {
     gtk_widget_destroy(window);
     return error("creating the web view failed");

@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/os_error.h"
+#include "platform/linux/posix_error.h"
 
 namespace kavren::posix {
 namespace {
-
-Error os_error(int code) { return Error{os_error_text(std::strerror(code), code)}; }
 
 struct DirHandle {
   DIR* dir;
@@ -46,7 +44,7 @@ namespace {
 Result<void> list_dir(const std::string& path, const std::function<bool(const DirEntry&)>& visit,
                       bool sizes) {
   DirHandle handle{opendir(path.c_str())};
-  if (handle.dir == nullptr) return os_error(errno);
+  if (handle.dir == nullptr) return errno_error(errno);
   const int dir_fd = dirfd(handle.dir);
   DirEntry entry;
   while (true) {
@@ -86,7 +84,7 @@ Result<void> PosixFiles::list_without_sizes(
 
 Result<std::string> PosixFiles::canonical(const std::string& path) const {
   char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return os_error(errno);
+  if (resolved == nullptr) return errno_error(errno);
   std::string out(resolved);
   std::free(resolved);
   return out;
@@ -101,28 +99,28 @@ Result<void> PosixFiles::create_dirs(const std::string& path) const {
     so_far = path.substr(0, end);
     i = end + 1;
     if (so_far.empty()) continue;
-    if (mkdir(so_far.c_str(), 0777) != 0 && errno != EEXIST) return os_error(errno);
+    if (mkdir(so_far.c_str(), 0777) != 0 && errno != EEXIST) return errno_error(errno);
   }
-  if (kind(path) != FileKind::directory) return os_error(EEXIST);
+  if (kind(path) != FileKind::directory) return errno_error(EEXIST);
   return {};
 }
 
 Result<void> PosixFiles::write_file(const std::string& path,
                                     std::span<const std::uint8_t> bytes) const {
   FdHandle file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-  if (file.fd < 0) return os_error(errno);
+  if (file.fd < 0) return errno_error(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return os_error(errno);
+      return errno_error(errno);
     }
     done += static_cast<std::size_t>(n);
   }
   if (close(file.fd) != 0) {
     file.fd = -1;
-    return os_error(errno);
+    return errno_error(errno);
   }
   file.fd = -1;
   return {};

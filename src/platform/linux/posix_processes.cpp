@@ -11,13 +11,13 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "platform/linux/gtk_object.h"
+#include "platform/linux/posix_error.h"
 
 extern char** environ;
 
 namespace kavren::posix {
 namespace {
-
-Error errno_error(int code) { return error(os_error_text(std::strerror(code), code)); }
 
 struct SpawnAttributes {
   posix_spawnattr_t value;
@@ -71,12 +71,11 @@ Result<void> PosixProcesses::start(const std::string& program, const std::vector
 }
 
 Result<void> PosixProcesses::start_desktop_entry(const std::string& path) const {
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+  gtk::ObjectRef<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
   if (!info) return errno_error(ENOENT);
   GErrorOwner failure;
   // GIO spawns through its own intermediate, so this leaves no zombie either.
-  const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &failure.value);
-  g_object_unref(info);
+  const bool launched = g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &failure.value);
   if (!launched) {
     return error(os_error_text(failure.value ? failure.value->message : "",
                                failure.value ? failure.value->code : 0));
