@@ -6,6 +6,15 @@ function(kavren_warnings target)
   endif()
 endfunction()
 
+# Platform code converts between the OS's int, unsigned and long types
+# everywhere; each conversion there is made on purpose.
+function(kavren_platform_warnings target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE -Wconversion)
+  endif()
+endfunction()
+
 # A library made of every .cpp file in the given folders of src/; an interface
 # library while the folders are still empty, so that later work only adds files.
 #   kavren_library(name DIRS folder... [DEPS target...])
