@@ -1,16 +1,6 @@
 // The start page calls commands through window.kavren.invoke and gets their
 // results and error texts.
 const invoke = window.kavren.invoke;
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
 
 expect(location.href === "kavren://localhost/index.html", "start page at " + location.href);
 expect(await invoke("app:name") === "Kavren AI", "app:name");

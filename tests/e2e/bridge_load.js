@@ -2,18 +2,15 @@
 // its own right result, the main loop answering meanwhile, the blocking pool
 // within its cap, and memory back near where it started.
 const invoke = window.kavren.invoke;
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
-const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+const equal = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 await __test.makeTree(300);
 // Control mode on; the flags stay set even when preparing the windows fails.
-await settle(invoke("pc_begin"));
+await outcome(invoke("pc_begin"));
 expect(await invoke("pc_stopped") === false, "control mode is on");
 // What a lone search answers is what each of the flood's searches must answer.
-const lone = await settle(invoke("pc_find", { query: "qzxload" }));
+const lone = await outcome(invoke("pc_find", { query: "qzxload" }));
 if (lone.value !== undefined) {
   expect(Array.isArray(lone.value) && lone.value.length === 12 &&
          lone.value.every((item) => item.name.startsWith("qzxload-") && item.kind === "file"),
@@ -40,7 +37,7 @@ const run = async (count) => {
   for (let i = 0; i < count; i++) {
     const [args, answer] = kinds[i % kinds.length](i);
     wanted.push(answer);
-    calls.push(settle(invoke(...args)));
+    calls.push(outcome(invoke(...args)));
   }
   return { wanted, answers: await Promise.all(calls) };
 };
@@ -67,7 +64,7 @@ done = true;
 await ticker;
 const peakThreads = (await __test.procStats()).peakThreads;
 
-const wrong = answers.map((answer, i) => [i, answer]).filter(([i, answer]) => !same(answer, wanted[i]));
+const wrong = answers.map((answer, i) => [i, answer]).filter(([i, answer]) => !equal(answer, wanted[i]));
 if (wrong.length > 0) {
   const [i, answer] = wrong[0];
   throw new Error(wrong.length + " wrong answers, the first #" + i + ": " +

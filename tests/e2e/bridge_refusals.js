@@ -1,9 +1,6 @@
 // Calls without the key, from a sub-frame, malformed or hostile, are refused
 // with a clear text, and the main loop keeps answering.
 const post = (message) => window.webkit.messageHandlers.kavren.postMessage(message);
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
 const KEY_REFUSAL = "Bridge call refused: missing or wrong key";
 const errorOf = (reply) => JSON.parse(reply).error;
 
@@ -33,7 +30,8 @@ window.kavren = { invoke: () => "replaced" };
 expect(typeof window.kavren.invoke("app:name").then === "function", "bridge replaced");
 
 const invoke = window.kavren.invoke;
-const failure = async (promise) => {
+// "resolved", or the text the call was rejected with.
+const answerText = async (promise) => {
   try {
     await promise;
     return "resolved";
@@ -43,23 +41,23 @@ const failure = async (promise) => {
 };
 let deep = [];
 for (let i = 0; i < 300; i++) deep = [deep];
-const tooDeep = await failure(invoke("pc_say", { text: deep }));
+const tooDeep = await answerText(invoke("pc_say", { text: deep }));
 expect(tooDeep === "Bridge call refused: arguments nested too deeply", "deep: " + tooDeep);
 const cyclic = {};
 cyclic.self = cyclic;
-expect((await failure(invoke("pc_say", cyclic))).length > 0, "cyclic arguments");
-expect((await failure(invoke("pc_say", { text: 1n }))).length > 0, "BigInt arguments");
+expect((await answerText(invoke("pc_say", cyclic))).length > 0, "cyclic arguments");
+expect((await answerText(invoke("pc_say", { text: 1n }))).length > 0, "BigInt arguments");
 
 // Huge arguments: 16 MB of text, then 8 MB of bytes.
-const huge = await failure(invoke("pc_wait", { ms: 1, pad: "x".repeat(16 * 1024 * 1024) }));
+const huge = await answerText(invoke("pc_wait", { ms: 1, pad: "x".repeat(16 * 1024 * 1024) }));
 expect(huge === "resolved", "huge JSON: " + huge);
-const hugeBytes = await failure(invoke("pc_say", new Uint8Array(8 * 1024 * 1024)));
+const hugeBytes = await answerText(invoke("pc_say", new Uint8Array(8 * 1024 * 1024)));
 expect(hugeBytes.includes("bytes payload"), "huge bytes: " + hugeBytes.slice(0, 200));
 
 // A flood of hostile calls at once: every one is answered.
 const flood = await Promise.all(Array.from({ length: 3000 }, (_, i) => {
   switch (i % 3) {
-    case 0: return failure(invoke("no_such_command_" + i, { i }));
+    case 0: return answerText(invoke("no_such_command_" + i, { i }));
     case 1: return post({ key: "x".repeat(i % 40), command: "pc_act", args: "{" }).then(errorOf);
     default: return post([i, { nested: [i] }]).then(errorOf);
   }

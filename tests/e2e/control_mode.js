@@ -4,28 +4,6 @@
 // button and Escape stop the assistant; pc_end hides both and brings the main
 // window back.
 const invoke = window.kavren.invoke;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
-// Window managers and page loads take their own time: poll until the
-// condition holds (the limit is for a busy machine).
-const settle = async (read, holds, what) => {
-  let value;
-  for (let i = 0; i < 200; ++i) {
-    value = await read();
-    if (holds(value)) return value;
-    await sleep(100);
-  }
-  throw new Error(what + ": " + JSON.stringify(value));
-};
 const info = (label) => __test.xInfo(label);
 
 // Before any pc_begin there is nothing to hide, and the main window stays.

@@ -4,10 +4,7 @@
 // Each is refused or answered, nothing opens, and the page stays.
 const invoke = window.kavren.invoke;
 const post = (message) => window.webkit.messageHandlers.kavren.postMessage(message);
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
+const outcome = async (promise) => {
   try {
     return { resolved: await promise };
   } catch (text) {
@@ -46,9 +43,9 @@ expect(delete window.kavren === false && window.kavren.invoke === invoke, "delet
 
 // 100 MB in one argument: read, cut and answered. A 1 MB link is refused.
 const big = "x".repeat(100 * 1024 * 1024);
-const said = await failure(invoke("pc_say", { text: big }));
+const said = await outcome(invoke("pc_say", { text: big }));
 expect(said.resolved === null, "100 MB pc_say: " + JSON.stringify(said).slice(0, 200));
-const link = await failure(invoke("open_external", { url: "https://example.com/" + big.slice(0, 1 << 20) }));
+const link = await outcome(invoke("open_external", { url: "https://example.com/" + big.slice(0, 1 << 20) }));
 expect(link.error === "Bu havolani ochishga ruxsat yo'q", "1 MB link: " + JSON.stringify(link).slice(0, 200));
 
 // Floods: window.open and navigations to schemes the main window refuses.

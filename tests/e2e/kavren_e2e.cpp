@@ -86,6 +86,11 @@
 #include "platform/linux/gtk_startup.h"
 #include "shell/origins.h"
 
+namespace kavren {
+// The test page's prelude, tests/e2e/prelude.js.
+extern const std::string_view E2E_PRELUDE_JS;
+}  // namespace kavren
+
 namespace {
 
 using namespace kavren;
@@ -315,50 +320,6 @@ void on_time_limit(int) {
   (void)!write(STDOUT_FILENO, text, sizeof text - 1);
   _exit(2);
 }
-
-// The test's page sees __test; console.log lines come back over the same channel.
-constexpr const char* PRELUDE = R"JS(
-(() => {
-  const post = (message) => window.webkit.messageHandlers.kavren_test.postMessage(message);
-  const text = (value) => {
-    if (typeof value === "string") return value;
-    try { const json = JSON.stringify(value); return json === undefined ? String(value) : json; }
-    catch (e) { return String(value); }
-  };
-  const log = console.log;
-  console.log = (...values) => { post({ log: values.map(text).join(" ") }); log.apply(console, values); };
-  const ask = async (message) => JSON.parse(await post(message));
-  window.__test = Object.freeze({
-    evalIn: (label, code) => ask({ evalIn: String(label), code: String(code) }),
-    opened: () => ask({ opened: true }),
-    openWindow: (label, page) => ask({ openWindow: String(label), page: String(page) }),
-    openStartWindow: (label) => ask({ openStartWindow: String(label) }),
-    service: (settings) => ask({ service: JSON.stringify(settings || {}) }),
-    windowInfo: (label) => ask({ windowInfo: String(label) }),
-    started: () => ask({ started: true }),
-    home: () => ask({ home: true }),
-    writeFile: (path, base64) => ask({ writeFile: String(path), base64: String(base64) }),
-    makeDir: (path) => ask({ makeDir: String(path) }),
-    symlink: (path, target) => ask({ symlink: String(path), target: String(target) }),
-    readFile: (path) => ask({ readFile: String(path) }),
-    listDir: (path) => ask({ listDir: String(path) }),
-    settled: () => ask({ settled: true }),
-    xInfo: (label) => ask({ xInfo: String(label) }),
-    moveWindow: (label, x, y) => ask({ moveWindow: String(label), x: String(x), y: String(y) }),
-    click: (x, y) => ask({ click: true, x: String(x), y: String(y) }),
-    key: (name) => ask({ key: String(name) }),
-    clickTarget: (x, y, width, height) => ask({ clickTarget: true, x: String(x), y: String(y),
-                                                width: String(width), height: String(height) }),
-    targetClicks: () => ask({ targetClicks: true }),
-    procStats: () => ask({ procStats: true }),
-    makeTree: (count) => ask({ makeTree: String(count) }),
-    startedAt: () => ask({ startedAt: true }),
-    showColour: (x, y, width, height, r, g, b) =>
-      ask({ showColour: true, x: String(x), y: String(y), width: String(width),
-            height: String(height), r: String(r), g: String(g), b: String(b) }),
-  });
-})();
-)JS";
 
 std::string json_of(JSCValue* value) {
   if (!value || jsc_value_is_undefined(value)) return "null";
@@ -967,7 +928,7 @@ void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || runner.started) return;
   runner.started = true;
-  const std::string body = std::string(PRELUDE) + "\n" + runner.test_body;
+  const std::string body = std::string(kavren::E2E_PRELUDE_JS) + "\n" + runner.test_body;
   webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
                                                  nullptr, on_test_done, nullptr);
 }

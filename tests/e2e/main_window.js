@@ -1,8 +1,5 @@
 // The main window: 1180 x 800 inside, centred on the primary monitor's work
 // area with its frame, background #0b0d10.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
 // Checked once the window manager has framed and placed it and the program
 // has re-centred it with its frame.
 await __test.settled();

@@ -1,17 +1,15 @@
 // window.open navigates the main window in place and returns null; a refused
 // navigation leaves the page where it is, handing allowed links to the opener.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const settle = () => new Promise((resolve) => setTimeout(resolve, 700));
+// Long enough for a navigation to start and be refused.
+const pause = () => sleep(700);
 const start = "kavren://localhost/index.html";
 window.__marker = "still here";
 
 expect(window.open("#moved") === null, "window.open returns null");
-await settle();
+await pause();
 expect(location.href === start + "#moved", "same-page window.open navigated: " + location.href);
 expect(window.open("") === null && window.open() === null, "empty window.open");
-await settle();
+await pause();
 expect(location.href === start + "#moved", "empty window.open stayed: " + location.href);
 let threw = "";
 try {
@@ -22,15 +20,15 @@ try {
 expect(threw === "TypeError", "unresolvable address throws a TypeError: " + threw);
 
 expect(window.open("https://example.com/outside", "_blank", "width=10") === null, "outside window.open");
-await settle();
+await pause();
 location.href = "https://api.kavren.uz/other";
-await settle();
+await pause();
 location.href = "mailto:someone@example.com";
-await settle();
+await pause();
 location.href = "file:///etc/passwd";
-await settle();
+await pause();
 location.href = "javascript:void(0)";
-await settle();
+await pause();
 
 // A new-window link click opens nothing; a plain one is a navigation.
 const blank = document.createElement("a");
@@ -39,18 +37,18 @@ blank.target = "_blank";
 blank.textContent = "blank";
 document.body.append(blank);
 blank.click();
-await settle();
+await pause();
 const plain = document.createElement("a");
 plain.href = "https://example.com/plain";
 document.body.append(plain);
 plain.click();
-await settle();
+await pause();
 
 // An outside sub-frame loads as a sub-frame and is not handed out.
 const frame = document.createElement("iframe");
 frame.src = "https://example.com/frame";
 document.body.append(frame);
-await settle();
+await pause();
 
 expect(window.__marker === "still here", "the page was never replaced");
 expect(location.href === start + "#moved", "still on the start page: " + location.href);

@@ -1,19 +1,6 @@
 // pc_find, pc_list and pc_open_path through the bridge, in control mode,
 // over files made in the run's own home folder; the opener only records.
 const invoke = window.kavren.invoke;
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
-const same = (actual, expected, what) =>
-  expect(JSON.stringify(actual) === JSON.stringify(expected),
-         what + ":\n  got      " + JSON.stringify(actual) + "\n  expected " + JSON.stringify(expected));
 
 const home = await __test.home();
 const write = (path, text) => __test.writeFile(path, btoa(text));

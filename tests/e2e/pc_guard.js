@@ -1,16 +1,6 @@
 // The guarded commands refuse with "stopped" while control mode is off and
 // touch nothing: no file, no opener, no process. Argument errors come first.
 const invoke = window.kavren.invoke;
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
 
 const home = await __test.home();
 await __test.writeFile("Documents/kvguard.txt", btoa("x"));

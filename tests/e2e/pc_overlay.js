@@ -2,19 +2,6 @@
 // the body classes and the pill's text (the labels, the 48-unit cut, the
 // end-of-busy timer), the classes drive the glow and the pill, and pc_begin
 // and pc_end turn it on and off.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const until = async (what, check, ms = 5000) => {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error("timed out waiting for " + what);
-    await sleep(50);
-  }
-};
 // Runs native-style calls in the overlay, then reads its state.
 const overlay = (calls) => __test.evalIn("pc-overlay", (calls || "") + `;
   const style = (element, layer) => getComputedStyle(element, layer);

@@ -2,19 +2,6 @@
 // sets text and tooltip as plain text; the stop button and Escape reach
 // pc_stop through the real bridge (STOP is set, and the command's answer sets
 // the status line); a refused call leaves the page silent.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const until = async (what, check, ms = 5000) => {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error("timed out waiting for " + what);
-    await sleep(50);
-  }
-};
 const STOPPING = "To'xtatilmoqda\u2026";
 // Runs calls in a bar window, then reads its status line.
 const bar = (label, calls) => __test.evalIn(label, (calls || "") + `;

@@ -1,32 +1,9 @@
 // pc_launch and pc_paint_image through the bridge, in control mode, against
 // the run's own home folder; process starts and the opener only record.
 const invoke = window.kavren.invoke;
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
-const same = (actual, expected, what) =>
-  expect(JSON.stringify(actual) === JSON.stringify(expected),
-         what + ":\n  got      " + JSON.stringify(actual) + "\n  expected " + JSON.stringify(expected));
-const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
 const pixelsOf = async (base64) => {
-  const image = new Image();
-  image.src = URL.createObjectURL(new Blob([bytesOf(base64)], { type: "image/png" }));
-  await image.decode();
-  const canvas = document.createElement("canvas");
-  canvas.width = image.naturalWidth;
-  canvas.height = image.naturalHeight;
-  const context = canvas.getContext("2d");
-  context.drawImage(image, 0, 0);
-  URL.revokeObjectURL(image.src);
-  return { width: canvas.width, height: canvas.height,
-           data: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data) };
+  const { width, height, data } = await decodeImage("image/png", base64);
+  return { width, height, data: Array.from(data) };
 };
 // A picture of w x h in a few known colours, as PNG or JPEG in Base64.
 const picture = (w, h, type = "image/png") => {

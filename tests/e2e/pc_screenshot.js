@@ -2,30 +2,6 @@
 // 1600 x 1000, a 32 x 18 grey signature of it and the monitor's scale; it
 // does not wait for pauses running beside it, and refuses once control ends.
 const invoke = window.kavren.invoke;
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const failure = async (promise) => {
-  try {
-    return { resolved: await promise };
-  } catch (text) {
-    return text;
-  }
-};
-const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-const decode = async (base64) => {
-  const image = new Image();
-  image.src = URL.createObjectURL(new Blob([bytesOf(base64)], { type: "image/jpeg" }));
-  await image.decode();
-  const canvas = document.createElement("canvas");
-  canvas.width = image.naturalWidth;
-  canvas.height = image.naturalHeight;
-  const context = canvas.getContext("2d");
-  context.drawImage(image, 0, 0);
-  URL.revokeObjectURL(image.src);
-  return { width: canvas.width, height: canvas.height,
-           data: context.getImageData(0, 0, canvas.width, canvas.height).data };
-};
 // 32-bit float arithmetic, halves away from zero, at least 1.
 const fitted = (w, h) => {
   const f = Math.fround;
@@ -59,7 +35,7 @@ try {
   expect(shot.w === W && shot.h === H, `size ${shot.w}x${shot.h}, screen ${W}x${H}`);
   expect(shot.iw === iw && shot.ih === ih, `preview size ${shot.iw}x${shot.ih}, expected ${iw}x${ih}`);
   expect(shot.scale === scale, `scale ${shot.scale}, expected ${scale}`);
-  const preview = await decode(shot.image);
+  const preview = await decodeImage("image/jpeg", shot.image);
   expect(preview.width === iw && preview.height === ih, `JPEG ${preview.width}x${preview.height}`);
 
   // The signature is the preview in small and grey: each value is near the

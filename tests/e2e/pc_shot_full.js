@@ -2,28 +2,6 @@
 // carries a JPEG preview of the fitted size, and the full capture lands as a
 // PNG in the home folder's Pictures/Screenshots, holding what the screen shows.
 const invoke = window.kavren.invoke;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-// Decodes the picture and reads its pixels back.
-const decode = async (mime, base64) => {
-  const image = new Image();
-  image.src = URL.createObjectURL(new Blob([bytesOf(base64)], { type: mime }));
-  await image.decode();
-  const canvas = document.createElement("canvas");
-  canvas.width = image.naturalWidth;
-  canvas.height = image.naturalHeight;
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  context.drawImage(image, 0, 0);
-  URL.revokeObjectURL(image.src);
-  return {
-    width: image.naturalWidth,
-    height: image.naturalHeight,
-    pixel: (x, y) => Array.from(context.getImageData(x, y, 1, 1).data),
-  };
-};
 const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 // The preview's size: 32-bit float arithmetic, halves away from zero, at least 1.
 const fitted = (w, h) => {
@@ -68,13 +46,13 @@ for (;;) {
   expect(stamp >= Math.floor(before / 1000) * 1000 - 1000 && stamp <= after + 1000,
          `time stamp ${shot.saved} for a call between ${before} and ${after}`);
 
-  preview = await decode("image/jpeg", shot.image);
+  preview = await decodeImage("image/jpeg", shot.image);
   expect(preview.width === iw && preview.height === ih,
          `preview ${preview.width}x${preview.height}, expected ${iw}x${ih}`);
   const file = await __test.readFile(shot.saved);
   expect(typeof file === "string", "no file at " + shot.saved);
   expect(file.startsWith("iVBORw0KGgo"), "not a PNG: " + file.slice(0, 16));
-  png = await decode("image/png", file);
+  png = await decodeImage("image/png", file);
   expect(png.width === W && png.height === H, `PNG ${png.width}x${png.height}`);
   if (near(png.pixel(...middle), COLOUR, 0)) break;
   expect(Date.now() < deadline, "the capture never showed the page's colour: " +

@@ -2,19 +2,6 @@
 // out, the offline notice when the service cannot be reached, a new probe on
 // "Qayta urinish" and on an "online" event, and the service's web application
 // in place of the start page once the service answers with any status.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const until = async (what, check, ms = 8000) => {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error("timed out waiting for " + what);
-    await sleep(50);
-  }
-};
 // What a start page shows, read inside its own window.
 const STATE = `
   const shown = (id) => {

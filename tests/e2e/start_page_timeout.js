@@ -1,19 +1,6 @@
 // A service that takes the probe and never answers: the start page shows its
 // notice after 12 s, a late answer changes nothing, and "Qayta urinish" then
 // leaves for APP once the service answers.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const until = async (what, check, ms = 8000) => {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error("timed out waiting for " + what);
-    await sleep(50);
-  }
-};
 const STATE = `
   const shown = (id) => {
     const element = document.getElementById(id);

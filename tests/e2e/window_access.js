@@ -1,8 +1,5 @@
 // Windows other than the main one: the control bar's page may call pc_stop and
 // pc_stopped only; a window the table does not name may call nothing.
-const expect = (ok, what) => {
-  if (!ok) throw new Error(what);
-};
 const call = (label, command, args) => __test.evalIn(label, `
   try {
     return { value: await window.kavren.invoke(${JSON.stringify(command)}, ${JSON.stringify(args || {})}) };
