@@ -3,7 +3,9 @@
 // async function in that page's top frame and prints
 //   each console.log line, then "RESULT <json>" (exit 0) or "ERROR <message>"
 //   (exit 1); after 60 s (150 s in a sanitized build) it gives up (exit 2).
-// Test-only globals in that page:
+// FILE runs after tests/e2e/prelude.js in one function body, so it can use the
+// prelude's helpers (expect, sleep, until, settle, failure, same, bytesOf,
+// decodeImage) and these test-only globals:
 //   __test.evalIn(label, code)  runs code as an async function body in the top
 //                               frame of window `label`, resolves with its JSON
 //   __test.opened()             texts handed to the opener so far
