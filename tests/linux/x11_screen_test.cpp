@@ -1,6 +1,5 @@
 #include "platform/linux/x11_screen.h"
 
-#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -99,63 +98,14 @@ TEST_F(X11ScreenTest, UnknownMonitorIsNotFound) {
   EXPECT_EQ(frame.error(), "Monitor topilmadi");
 }
 
-// Replaces the server's resources for the test and puts them back after.
-class ResourcesOverride {
- public:
-  explicit ResourcesOverride(const std::string& text) : display_(XOpenDisplay(nullptr)) {
-    atom_ = XInternAtom(display_, "RESOURCE_MANAGER", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom_, 0, 1 << 20, False,
-                           XA_STRING, &type, &format, &items, &remaining, &data) == Success &&
-        data) {
-      saved_ = std::string(reinterpret_cast<char*>(data), items);
-      XFree(data);
-    }
-    set(text);
-  }
-  ~ResourcesOverride() {
-    if (saved_) {
-      set(*saved_);
-    } else {
-      XDeleteProperty(display_, DefaultRootWindow(display_), atom_);
-    }
-    XSync(display_, False);
-    XCloseDisplay(display_);
-  }
-
- private:
-  void set(const std::string& text) {
-    XChangeProperty(display_, DefaultRootWindow(display_), atom_, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<int>(text.size()));
-    XSync(display_, False);
-  }
-
-  Display* display_;
-  Atom atom_;
-  std::optional<std::string> saved_;
-};
-
-TEST_F(X11ScreenTest, ScaleFactorComesFromXftDpi) {
-  struct Case {
-    const char* resources;
-    float scale;
-  };
-  const Case cases[] = {
-      {"Xft.dpi:\t144\n", 1.5f},   {"Xcursor.size:\t24\nXft.dpi:\t120\nXft.antialias:\t1\n", 1.25f},
-      {"Xft.dpi:\t96\n", 1.0f},    {"Xcursor.size:\t24\n", 1.0f},
-      {"Xft.dpi:\tlarge\n", 1.0f},
-  };
+// The scale is the window host's: the one the web views use.
+TEST_F(X11ScreenTest, ScaleFactorIsTheHostsAndOneWithoutAHost) {
   const MonitorId id = primary();
-  for (const Case& c : cases) {
-    ResourcesOverride resources(c.resources);
-    auto scale = screen.scale_factor(id);
-    ASSERT_TRUE(scale.ok());
-    EXPECT_FLOAT_EQ(*scale, c.scale) << c.resources;
-  }
+  EXPECT_EQ(screen.scale_factor(id).value(), 1.0f);
+  screen.set_scale_source([]() -> Result<double> { return 1.5; });
+  EXPECT_EQ(screen.scale_factor(id).value(), 1.5f);
+  screen.set_scale_source([]() -> Result<double> { return error("the main loop has ended"); });
+  EXPECT_EQ(screen.scale_factor(id).error(), "the main loop has ended");
 }
 
 }  // namespace

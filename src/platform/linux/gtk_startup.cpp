@@ -61,6 +61,13 @@ class GtkStartupPlatform final : public StartupPlatform {
     }
     auto app = std::make_unique<App>(std::move(context), std::move(app_options));
     app_ = app.get();
+    // Screenshots answer the scale the windows and captions use.
+    desktop_.screen.set_scale_source([app = app_]() -> Result<double> {
+      auto monitor = app->primary_monitor();
+      if (!monitor) return Error{monitor.error()};
+      if (!*monitor) return error(std::string(NO_MONITOR));
+      return (*monitor)->scale;
+    });
     if (options_.configure) options_.configure(*app);
     return std::unique_ptr<Application>(std::move(app));
   }

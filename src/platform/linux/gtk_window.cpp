@@ -4,28 +4,24 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_app_impl.h"
+#include "platform/linux/gtk_monitor.h"
 #include "shell/origins.h"
 
 namespace kavren::gtk {
 namespace {
 
-GdkMonitor* primary_gdk_monitor() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display || gdk_display_get_n_monitors(display) == 0) return nullptr;
-  return gdk_display_get_monitor_at_point(display, 0, 0);
-}
-
 // Places the window's outer rectangle in the middle of the primary monitor's
 // work area (logical pixels, halves truncated toward zero).
 void centre(WindowRecord& record) {
-  GdkMonitor* monitor = primary_gdk_monitor();
-  if (!monitor) return;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
+  const std::optional<GdkRectangle> work = primary_work_area();
+  if (!work) return;
+  const GdkRectangle& area = *work;
   int outer_width = record.inner.width;
   int outer_height = record.inner.height;
   GdkWindow* gdk_window = gtk_widget_get_window(record.window);
@@ -241,16 +237,25 @@ Result<void> App::build_window(const WindowSettings& s) {
   }
   gtk_container_add(GTK_CONTAINER(window), view);
 
+  // Sizes are CSS pixels of the page; WebKitGTK zooms pages for the screen's
+  // resolution, so the window grows by that zoom to hold them.
+  const double zoom = page_zoom();
+  const auto zoomed = [zoom](LogicalSize size) {
+    return LogicalSize{static_cast<int>(std::lround(size.width * zoom)),
+                       static_cast<int>(std::lround(size.height * zoom))};
+  };
+  std::optional<LogicalSize> min_inner;
   if (s.min_inner_size) {
+    min_inner = zoomed(*s.min_inner_size);
     GdkGeometry hints{};
-    hints.min_width = s.min_inner_size->width;
-    hints.min_height = s.min_inner_size->height;
+    hints.min_width = min_inner->width;
+    hints.min_height = min_inner->height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  LogicalSize inner = s.inner_size.value_or(LogicalSize{800, 600});
-  if (s.min_inner_size) {
-    inner.width = std::max(inner.width, s.min_inner_size->width);
-    inner.height = std::max(inner.height, s.min_inner_size->height);
+  LogicalSize inner = zoomed(s.inner_size.value_or(LogicalSize{800, 600}));
+  if (min_inner) {
+    inner.width = std::max(inner.width, min_inner->width);
+    inner.height = std::max(inner.height, min_inner->height);
   }
   record->inner = inner;
   gtk_window_set_default_size(GTK_WINDOW(window), inner.width, inner.height);
@@ -339,8 +344,12 @@ Result<void> App::set_size(std::string_view label, std::int32_t width, std::int3
     const int scale = gtk_widget_get_scale_factor(r.window);
     const int w = std::max(1, width / scale), h = std::max(1, height / scale);
     r.inner = LogicalSize{w, h};
-    // A window the user may not resize takes its size from its content.
-    if (!r.resizable) gtk_widget_set_size_request(GTK_WIDGET(r.view), w, h);
+    // A window the user may not resize takes its size from its content, and
+    // GTK never makes it smaller than its default size.
+    if (!r.resizable) {
+      gtk_widget_set_size_request(GTK_WIDGET(r.view), w, h);
+      gtk_window_set_default_size(GTK_WINDOW(r.window), w, h);
+    }
     gtk_window_resize(GTK_WINDOW(r.window), w, h);
   });
 }
@@ -390,21 +399,18 @@ Result<double> App::scale_factor(std::string_view label) {
   return call<double>([this, label = std::string(label)]() -> Result<double> {
     WindowRecord* record = impl_->find(label);
     if (!record || !record->window) return error("window `" + label + "` not found");
-    return static_cast<double>(gtk_widget_get_scale_factor(record->window));
+    gtk_widget_realize(record->window);
+    GdkWindow* gdk_window = gtk_widget_get_window(record->window);
+    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(
+                                           gdk_window_get_display(gdk_window), gdk_window)
+                                     : primary_gdk_monitor();
+    return web_view_scale(monitor);
   });
 }
 
 Result<std::optional<MonitorArea>> App::primary_monitor() {
-  using Answer = std::optional<MonitorArea>;
-  return call<Answer>([]() -> Result<Answer> {
-    GdkMonitor* gdk_monitor = primary_gdk_monitor();
-    if (!gdk_monitor) return Answer{};
-    const int scale = gdk_monitor_get_scale_factor(gdk_monitor);
-    GdkRectangle rect;
-    gdk_monitor_get_geometry(gdk_monitor, &rect);
-    return Answer{MonitorArea{rect.x * scale, rect.y * scale, rect.width * scale,
-                              rect.height * scale, static_cast<double>(scale)}};
-  });
+  return call<std::optional<MonitorArea>>(
+      []() -> Result<std::optional<MonitorArea>> { return primary_monitor_area(); });
 }
 
 }  // namespace kavren::gtk

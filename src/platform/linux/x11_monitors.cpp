@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace kavren::x11 {
@@ -45,13 +46,24 @@ std::vector<X11Monitor> list_monitors(_XDisplay* display) {
   return found;
 }
 
-std::optional<MonitorRect> primary_rect(_XDisplay* display) {
-  const std::vector<X11Monitor> monitors = list_monitors(display);
-  for (const X11Monitor& monitor : monitors) {
-    if (monitor.entry.flags == MONITORINFOF_PRIMARY) return monitor.rect;
+std::optional<std::size_t> primary_index(const std::vector<X11Monitor>& monitors) {
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    if (monitors[i].entry.flags == MONITORINFOF_PRIMARY) return i;
+  }
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const MonitorRect& r = monitors[i].rect;
+    if (r.x <= 0 && r.y <= 0 && std::int64_t{r.x} + r.width > 0 && std::int64_t{r.y} + r.height > 0)
+      return i;
   }
   if (monitors.empty()) return std::nullopt;
-  return monitors.front().rect;
+  return 0;
+}
+
+std::optional<MonitorRect> primary_rect(_XDisplay* display) {
+  const std::vector<X11Monitor> monitors = list_monitors(display);
+  const std::optional<std::size_t> index = primary_index(monitors);
+  if (!index) return std::nullopt;
+  return monitors[*index].rect;
 }
 
 }  // namespace kavren::x11

@@ -24,9 +24,15 @@ struct X11Monitor {
   MonitorRect rect;
 };
 
+// In the server's order; `entry.flags` says which one RandR marks primary.
 std::vector<X11Monitor> list_monitors(_XDisplay* display);
 
-// The rectangle of the primary monitor (the first when none is primary).
+// The one rule for the primary monitor, for placement, capture and input
+// alike: RandR's primary, else the monitor holding the root point (0, 0),
+// else the first. None for an empty list.
+std::optional<std::size_t> primary_index(const std::vector<X11Monitor>& monitors);
+
+// The rectangle of the primary monitor by that rule.
 std::optional<MonitorRect> primary_rect(_XDisplay* display);
 
 }  // namespace kavren::x11

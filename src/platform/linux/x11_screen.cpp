@@ -1,15 +1,12 @@
 #include "platform/linux/x11_screen.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <bit>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -27,10 +24,6 @@ struct XImageDeleter {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
 using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
-
-struct XFreeDeleter {
-  void operator()(void* data) const { XFree(data); }
-};
 
 // A shared-memory image attached to the server, kept between captures of the
 // same size. The segment is marked for removal as soon as both sides have
@@ -131,36 +124,6 @@ RgbaFrame to_rgba(XImage& image, unsigned width, unsigned height) {
   return frame;
 }
 
-float xft_scale(Display* display) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", True);
-  if (resources == None ||
-      XGetWindowProperty(display, DefaultRootWindow(display), resources, 0, 1 << 20, False,
-                         XA_STRING, &type, &format, &items, &remaining, &data) != Success ||
-      !data) {
-    return 1.0f;
-  }
-  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  if (type != XA_STRING || format != 8) return 1.0f;
-  XrmInitialize();
-  XrmDatabase database = XrmGetStringDatabase(reinterpret_cast<const char*>(data));
-  if (!database) return 1.0f;
-  float scale = 1.0f;
-  char* kind = nullptr;
-  XrmValue value{};
-  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &kind, &value) && value.addr) {
-    const std::string text(value.addr, value.size > 0 ? value.size - 1 : 0);
-    char* end = nullptr;
-    const double dpi = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() && dpi > 0) scale = static_cast<float>(dpi / 96.0);
-  }
-  XrmDestroyDatabase(database);
-  return scale;
-}
-
 }  // namespace
 
 struct X11Screen::State {
@@ -219,7 +182,13 @@ Result<std::vector<MonitorEntry>> X11Screen::monitors() const {
   std::vector<MonitorEntry> entries;
   Display* display = state_->connection();
   if (!display) return entries;
-  for (const X11Monitor& record : list_monitors(display)) entries.push_back(record.entry);
+  // Flagged by the one primary rule, so that the portable choice of the
+  // flagged monitor picks the same one as placement and input do.
+  const std::vector<X11Monitor> records = list_monitors(display);
+  const std::optional<std::size_t> primary = primary_index(records);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    entries.push_back({records[i].entry.id, primary == i ? MONITORINFOF_PRIMARY : 0u});
+  }
   return entries;
 }
 
@@ -241,10 +210,14 @@ Result<RgbaFrame> X11Screen::capture(MonitorId monitor) const {
 }
 
 Result<float> X11Screen::scale_factor(MonitorId) const {
-  std::lock_guard lock(state_->mutex);
-  Display* display = state_->connection();
-  if (!display) return 1.0f;
-  return xft_scale(display);
+  if (!scale_source_) return 1.0f;
+  Result<double> scale = scale_source_();
+  if (!scale) return Error{scale.error()};
+  return static_cast<float>(*scale);
+}
+
+void X11Screen::set_scale_source(std::function<Result<double>()> source) {
+  scale_source_ = std::move(source);
 }
 
 }  // namespace kavren::x11

@@ -1,11 +1,12 @@
 // The screen facility on X11: RandR monitors, capture of the root window over
 // a monitor's rectangle (through a kept shared-memory segment where the server
-// offers MIT-SHM), and the Xft.dpi scale.
+// offers MIT-SHM), and the scale the web views use, as the host tells it.
 //
 // Units: physical pixels of the X screen; the monitor's rectangle is its
 // RandR geometry.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "pc/screen.h"
@@ -27,13 +28,18 @@ class X11Screen final : public Screen {
   // are serialised on one connection; the shared segment is kept for the next
   // capture of the same size. Any thread.
   Result<RgbaFrame> capture(MonitorId monitor) const override;
-  // Xft.dpi / 96 from the server's resources, 1.0 when unset. X has one
-  // resolution for all monitors. Any thread.
+  // The scale source's answer (X has one scale for all monitors), 1.0 while
+  // none is set. Any thread.
   Result<float> scale_factor(MonitorId monitor) const override;
+
+  // Where the scale comes from: the web views' own, which only the window
+  // host knows. Set once at start-up, before any command runs.
+  void set_scale_source(std::function<Result<double>()> source);
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  std::function<Result<double>()> scale_source_;
 };
 
 }  // namespace kavren::x11
