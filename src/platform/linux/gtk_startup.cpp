@@ -49,7 +49,7 @@ void* build_context(void* data) {
 // The built-in context is made on a thread with a large stack of its own.
 AppContext make_context() {
   ContextJob job;
-  job.assets = std::make_unique<BuiltInAssetSet>();
+  job.assets = std::make_unique<BuiltInAssetSet>(brotli_decode);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, CONTEXT_STACK_BYTES);
