@@ -22,8 +22,9 @@ set(sdk ${KAVREN_NUGET_PACKAGES}/microsoft.web.webview2/${KAVREN_WEBVIEW2_VERSIO
 set(KAVREN_WEBVIEW2_LOADER ${sdk}/build/native/x64/WebView2Loader.dll)
 
 if(NOT EXISTS ${sdk}/build/native/include/WebView2.h OR NOT EXISTS ${KAVREN_WEBVIEW2_LOADER})
-  find_program(KAVREN_DOTNET dotnet)
-  if(NOT KAVREN_DOTNET)
+  # On PATH, where scripts/setup looks for it too.
+  find_program(dotnet_client dotnet PATHS ENV PATH NO_DEFAULT_PATH NO_CACHE)
+  if(NOT dotnet_client)
     message(FATAL_ERROR
       "The windows preset needs the WebView2 SDK (NuGet package Microsoft.Web.WebView2 "
       "${KAVREN_WEBVIEW2_VERSION}), which is fetched with the NuGet client of the .NET SDK, "
