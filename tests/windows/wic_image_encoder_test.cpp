@@ -188,20 +188,26 @@ TEST(WicImageEncoder, PngRoundTrips) {
     EXPECT_EQ(header[17], c.colour_type);
     EXPECT_EQ(header[20], 0);  // not interlaced
 
-    // Back through the PNG decoder: the samples exactly, alpha dropped, the
+    // Back through the program's PNG decoder and, for colour, through WIC's
+    // own converter to RGB, so that a swap of red and blue cannot hide in a
+    // matching swap on the way back: the samples exactly, alpha dropped, the
     // transparent pixel keeping its colour.
-    Result<Image> back = WicImageDecoder().png_rgb(*file);
-    ASSERT_TRUE(back.ok()) << back.error();
-    ASSERT_EQ(back->width, c.w);
-    ASSERT_EQ(back->height, c.h);
-    std::size_t mismatches = 0;
-    for (std::size_t p = 0; p < std::size_t{c.w} * c.h; ++p) {
-      for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint8_t expected = picture.pixels[p * c.channels + (c.channels == 1 ? 0 : k)];
-        mismatches += back->pixels[p * 3 + k] != expected;
+    std::vector<Result<Image>> readings;
+    readings.push_back(WicImageDecoder().png_rgb(*file));
+    if (c.channels >= 3) readings.push_back(wic_decode(*file, GUID_ContainerFormatPng));
+    for (const Result<Image>& back : readings) {
+      ASSERT_TRUE(back.ok()) << back.error();
+      ASSERT_EQ(back->width, c.w);
+      ASSERT_EQ(back->height, c.h);
+      std::size_t mismatches = 0;
+      for (std::size_t p = 0; p < std::size_t{c.w} * c.h; ++p) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+          const std::uint8_t expected = picture.pixels[p * c.channels + (c.channels == 1 ? 0 : k)];
+          mismatches += back->pixels[p * 3 + k] != expected;
+        }
       }
+      EXPECT_EQ(mismatches, 0u);
     }
-    EXPECT_EQ(mismatches, 0u);
   }
 }
 
