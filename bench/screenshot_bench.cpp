@@ -18,6 +18,7 @@
 #include "codec/jpeg_encode.h"
 #include "codec/png_encode.h"
 #include "core/base64.h"
+#include "pc/baseline_jpeg.h"
 #include "pc/image.h"
 #include "pc/screenshot.h"
 #include "platform/fake/fake_screen.h"
@@ -155,7 +156,9 @@ void BM_PreviewResample(benchmark::State& state) {
   label(state);
 }
 
-void BM_PreviewJpeg(benchmark::State& state) {
+using JpegWriter = kavren::Result<std::vector<std::uint8_t>> (*)(kavren::ImageView, int);
+
+void preview_jpeg(benchmark::State& state, JpegWriter write) {
   const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)),
                                     static_cast<std::uint32_t>(state.range(1)));
   const kavren::PreviewSize size = kavren::fit_preview(frame.width, frame.height, true);
@@ -163,12 +166,20 @@ void BM_PreviewJpeg(benchmark::State& state) {
                                                           kavren::ResampleFilter::lanczos3, 3);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto jpeg = kavren::encode_jpeg(preview.view(), kavren::JPEG_QUALITY);
+    auto jpeg = write(preview.view(), kavren::JPEG_QUALITY);
     bytes = jpeg->size();
     benchmark::DoNotOptimize(jpeg);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
   label(state);
+}
+
+// libjpeg-turbo, the Linux build's writer.
+void BM_PreviewJpeg(benchmark::State& state) { preview_jpeg(state, kavren::encode_jpeg); }
+
+// The program's own baseline writer, the Windows build's.
+void BM_PreviewBaselineJpeg(benchmark::State& state) {
+  preview_jpeg(state, kavren::encode_baseline_jpeg);
 }
 
 void BM_FullPng(benchmark::State& state) {
@@ -191,6 +202,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Preview)->Apply(sizes);
 BENCHMARK(BM_PreviewResample)->Apply(sizes);
 BENCHMARK(BM_PreviewJpeg)->Apply(sizes);
+BENCHMARK(BM_PreviewBaselineJpeg)->Apply(sizes);
 BENCHMARK(BM_FullPng)->Apply(sizes);
 
 // Writes the benchmark frames as raw RGBA files named WxH.rgba.

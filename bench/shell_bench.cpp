@@ -11,13 +11,13 @@ namespace {
 using namespace kavren;
 
 void BM_ServeStartPage(benchmark::State& state) {
-  BuiltInAssetSet store;
+  BuiltInAssetSet store(brotli_decode);
   for (auto _ : state) benchmark::DoNotOptimize(serve_asset("kavren://localhost/", store));
 }
 BENCHMARK(BM_ServeStartPage);
 
 void BM_ServeLogo(benchmark::State& state) {
-  BuiltInAssetSet store;
+  BuiltInAssetSet store(brotli_decode);
   for (auto _ : state)
     benchmark::DoNotOptimize(serve_asset("kavren://localhost/logo.png?v=2", store));
 }

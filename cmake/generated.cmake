@@ -1,6 +1,8 @@
 # Sources made when the program is built: the framework's page scripts as text,
-# and the built-in pages of offline/ as Brotli streams (the start page with the
-# service domain of this build).
+# and the built-in pages of offline/ as compressed streams (the start page with
+# the service domain of this build): Brotli on Linux; gzip on Windows, whose
+# build has zlib and no Brotli decoder. The platform's codec unit defines the
+# matching decode_built_in_stream.
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${generated_dir}/assets)
 
@@ -15,17 +17,25 @@ add_custom_command(
   VERBATIM)
 target_sources(kavren_shell PRIVATE ${generated_dir}/page_scripts.cpp)
 
-# The asset store is a codec unit, built on Linux only.
-if(NOT TARGET kavren_codec)
+if(WIN32)
+  set(asset_library kavren_windows)
+  find_program(GZIP_EXECUTABLE gzip REQUIRED)
+elseif(TARGET kavren_codec)
+  set(asset_library kavren_codec)
+  find_program(BROTLI_EXECUTABLE brotli REQUIRED)
+else()
   return()
 endif()
-find_program(BROTLI_EXECUTABLE brotli REQUIRED)
 file(GLOB offline_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/offline/*)
 set(streams)
 set(entries)
 foreach(file IN LISTS offline_files)
   get_filename_component(name ${file} NAME)
-  set(stream ${generated_dir}/assets/${name}.br)
+  if(WIN32)
+    set(stream ${generated_dir}/assets/${name}.gz)
+  else()
+    set(stream ${generated_dir}/assets/${name}.br)
+  endif()
   if(name STREQUAL "index.html")
     # The start page leaves for the service on the domain of this build.
     set(page ${generated_dir}/assets/index.html)
@@ -38,11 +48,26 @@ foreach(file IN LISTS offline_files)
       VERBATIM)
     set(file ${page})
   endif()
-  add_custom_command(
-    OUTPUT ${stream}
-    COMMAND ${BROTLI_EXECUTABLE} --force --quality=11 --lgwin=22 --output=${stream} ${file}
-    DEPENDS ${file}
-    VERBATIM)
+  if(WIN32)
+    # gzip compresses a file in place: a copy of it, named so that the
+    # result is the stream. No name and no time stamp go into the stream.
+    get_filename_component(copy_name ${stream} NAME_WLE)
+    set(copy ${generated_dir}/assets/gzip/${copy_name})
+    add_custom_command(
+      OUTPUT ${stream}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}/assets/gzip
+      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
+      COMMAND ${GZIP_EXECUTABLE} --force --best --no-name ${copy}
+      COMMAND ${CMAKE_COMMAND} -E rename ${copy}.gz ${stream}
+      DEPENDS ${file}
+      VERBATIM)
+  else()
+    add_custom_command(
+      OUTPUT ${stream}
+      COMMAND ${BROTLI_EXECUTABLE} --force --quality=11 --lgwin=22 --output=${stream} ${file}
+      DEPENDS ${file}
+      VERBATIM)
+  endif()
   list(APPEND streams ${stream})
   list(APPEND entries "/${name}=${stream}")
 endforeach()
@@ -54,4 +79,4 @@ add_custom_command(
   DEPENDS ${streams} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
   COMMENT "Compressing the built-in pages"
   VERBATIM)
-target_sources(kavren_codec PRIVATE ${generated_dir}/built_in_assets.cpp)
+target_sources(${asset_library} PRIVATE ${generated_dir}/built_in_assets.cpp)

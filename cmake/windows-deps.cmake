@@ -1,5 +1,6 @@
 # Dependencies of the Windows cross-build, taken from the build machine:
-# nlohmann-json (header-only) and GoogleTest compiled from its Debian sources.
+# nlohmann-json (header-only), GoogleTest compiled from its Debian sources,
+# zlib for mingw-w64 (static) and the WebView2 SDK from NuGet.
 # Only the needed headers are staged, so that the machine's own /usr/include
 # never reaches the cross-compiler's search path.
 enable_language(RC)
@@ -19,3 +20,13 @@ endif()
 
 # Programs side by side, so that tests find the executable they inspect.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# The built-in pages are gzip streams on Windows (cmake/generated.cmake).
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(FATAL_ERROR "The windows preset needs zlib built for mingw-w64 (Debian package "
+                      "libz-mingw-w64-dev): run scripts/setup.")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/windows-webview2.cmake)

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kavren;
-  static const BuiltInAssetSet store;
+  static const BuiltInAssetSet store(brotli_decode);
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   const std::string key = asset_key(text);

@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
-
 namespace kavren {
 
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
@@ -26,20 +24,6 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
   // Trailing bytes after a finished stream count as a broken stream too.
   if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
   return out;
-}
-
-std::optional<std::vector<std::uint8_t>> BuiltInAssetSet::read(std::string_view key) const {
-  const auto found =
-      std::lower_bound(files_.begin(), files_.end(), key,
-                       [](const BuiltInAsset& a, std::string_view k) { return a.key < k; });
-  if (found == files_.end() || found->key != key) return std::nullopt;
-  return brotli_decode(found->stream);
-}
-
-std::vector<std::string> BuiltInAssetSet::keys() const {
-  std::vector<std::string> keys;
-  for (const auto& file : files_) keys.emplace_back(file.key);
-  return keys;
 }
 
 }  // namespace kavren

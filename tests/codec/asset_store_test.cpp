@@ -35,7 +35,7 @@ TEST(BuiltInAssets, EveryOfflineFileDecodesToItsExactBytes) {
     if (!entry.is_regular_file()) continue;
     ++files;
     const std::string key = "/" + entry.path().filename().string();
-    const auto decoded = BuiltInAssetSet().read(key);
+    const auto decoded = BuiltInAssetSet(brotli_decode).read(key);
     ASSERT_TRUE(decoded) << key;
     if (key == "/index.html") {
       EXPECT_EQ(*decoded, start_page_of_this_build(read_file(entry.path())));
@@ -43,15 +43,15 @@ TEST(BuiltInAssets, EveryOfflineFileDecodesToItsExactBytes) {
       EXPECT_EQ(*decoded, read_file(entry.path())) << key;
     }
   }
-  EXPECT_EQ(BuiltInAssetSet().keys().size(), files);
-  EXPECT_TRUE(BuiltInAssetSet().read("/index.html"));
-  EXPECT_FALSE(BuiltInAssetSet().read("/INDEX.HTML"));
-  EXPECT_FALSE(BuiltInAssetSet().read("index.html"));
-  EXPECT_FALSE(BuiltInAssetSet().read(""));
+  EXPECT_EQ(BuiltInAssetSet(brotli_decode).keys().size(), files);
+  EXPECT_TRUE(BuiltInAssetSet(brotli_decode).read("/index.html"));
+  EXPECT_FALSE(BuiltInAssetSet(brotli_decode).read("/INDEX.HTML"));
+  EXPECT_FALSE(BuiltInAssetSet(brotli_decode).read("index.html"));
+  EXPECT_FALSE(BuiltInAssetSet(brotli_decode).read(""));
 }
 
 TEST(BuiltInAssets, StartPageLeavesForTheServiceOfThisBuild) {
-  const auto page = BuiltInAssetSet().read("/index.html");
+  const auto page = BuiltInAssetSet(brotli_decode).read("/index.html");
   ASSERT_TRUE(page);
   const std::string text(page->begin(), page->end());
   const std::string line =
@@ -62,7 +62,7 @@ TEST(BuiltInAssets, StartPageLeavesForTheServiceOfThisBuild) {
 }
 
 TEST(BuiltInAssets, EachReadIsAFreshCopy) {
-  BuiltInAssetSet store;
+  BuiltInAssetSet store(brotli_decode);
   auto first = store.read("/logo.png");
   auto second = store.read("/logo.png");
   ASSERT_TRUE(first && second);
@@ -71,7 +71,7 @@ TEST(BuiltInAssets, EachReadIsAFreshCopy) {
 }
 
 TEST(BuiltInAssets, ServesThroughTheRealStore) {
-  BuiltInAssetSet store;
+  BuiltInAssetSet store(brotli_decode);
   const auto page = serve_asset("kavren://localhost/pc-panel", store);
   EXPECT_EQ(page.content_type, "text/html");
   EXPECT_EQ(page.body, *store.read("/pc-panel.html"));
@@ -102,7 +102,7 @@ TEST(BrotliDecode, RefusesBrokenStreams) {
   EXPECT_FALSE(brotli_decode(junk));
   EXPECT_FALSE(brotli_decode({}));
   const BuiltInAsset broken[] = {{"/index.html", junk}};
-  EXPECT_FALSE(BuiltInAssetSet(broken).read("/index.html"));
+  EXPECT_FALSE(BuiltInAssetSet(brotli_decode, broken).read("/index.html"));
 }
 
 }  // namespace

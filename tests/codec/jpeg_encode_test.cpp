@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "pc/baseline_jpeg.h"
+
 namespace kavren {
 namespace {
 
@@ -105,7 +107,8 @@ void decode_error(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<DecodeErrors*>(cinfo->err)->jump, 1);
 }
 
-// Reads the file back with libjpeg: the size and the pixels.
+// Reads the file back with libjpeg: the size and the pixels. Damaged scan
+// data shows as a warning, which fails the read too.
 bool decode(const std::vector<std::uint8_t>& file, Image* out, JSAMPROW* rows) {
   jpeg_decompress_struct cinfo;
   DecodeErrors errors;
@@ -129,8 +132,23 @@ bool decode(const std::vector<std::uint8_t>& file, Image* out, JSAMPROW* rows) {
                         cinfo.output_height - cinfo.output_scanline);
   }
   jpeg_finish_decompress(&cinfo);
+  const bool clean = errors.base.num_warnings == 0;
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  return clean;
+}
+
+// The largest difference of one sample between the picture and the file
+// read back; -1 when the file does not read cleanly.
+int worst_error(const Image& picture, const std::vector<std::uint8_t>& file) {
+  Image back{picture.width, picture.height, 3, std::vector<std::uint8_t>(picture.pixels.size())};
+  std::vector<JSAMPROW> rows(picture.height);
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    rows[y] = back.pixels.data() + std::size_t{y} * picture.width * 3;
+  if (!decode(file, &back, rows.data())) return -1;
+  int worst = 0;
+  for (std::size_t i = 0; i < back.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int{back.pixels[i]} - int{picture.pixels[i]}));
+  return worst;
 }
 
 TEST(JpegEncode, DecodesBackCloseToTheSource) {
@@ -161,6 +179,78 @@ TEST(JpegEncode, RefusesWhatItCannotEncode) {
   EXPECT_FALSE(encode_jpeg(rgba.view(), 86).ok());
   const Image empty{0, 4, 3, {}};
   EXPECT_FALSE(encode_jpeg(empty.view(), 86).ok());
+}
+
+// A screen-like picture: smooth gradients, hard-edged text-like strokes and
+// a noisy band, so that every code length and long zero runs occur.
+Image screen_like(std::uint32_t w, std::uint32_t h) {
+  Image image{w, h, 3, std::vector<std::uint8_t>(std::size_t{w} * h * 3)};
+  std::uint32_t noise = 12345;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &image.pixels[(std::size_t{y} * w + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x * 255 / w);
+      p[1] = static_cast<std::uint8_t>(y * 255 / h);
+      p[2] = static_cast<std::uint8_t>(((x / 3 + y / 5) % 4 == 0) ? 255 : 20);
+      if (y > h / 2 && y < h / 2 + 6) {
+        noise = noise * 1103515245 + 12345;
+        p[0] = static_cast<std::uint8_t>(noise >> 16);
+        p[1] = static_cast<std::uint8_t>(noise >> 8);
+      }
+    }
+  }
+  return image;
+}
+
+// The program's own writer is held to libjpeg's file: the same segments,
+// byte for byte, up to the scan, and a scan that reads back as closely.
+TEST(BaselineJpeg, HeaderMatchesLibjpegAndScanReadsBack) {
+  struct Case {
+    std::uint32_t w, h;
+    int quality;
+  };
+  for (const Case c : {Case{37, 21, 86}, Case{1, 1, 86}, Case{64, 48, 86}, Case{200, 9, 50},
+                       Case{16, 300, 100}, Case{33, 17, 10}, Case{19, 23, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " q" << c.quality);
+    const Image picture = screen_like(c.w, c.h);
+    Result<std::vector<std::uint8_t>> ours = encode_baseline_jpeg(picture.view(), c.quality);
+    Result<std::vector<std::uint8_t>> reference = encode_jpeg(picture.view(), c.quality);
+    ASSERT_TRUE(ours.ok() && reference.ok());
+    const std::size_t scan = scan_start(*ours);
+    ASSERT_EQ(scan, scan_start(*reference));
+    EXPECT_TRUE(std::equal(ours->begin(), ours->begin() + static_cast<std::ptrdiff_t>(scan),
+                           reference->begin()));
+    EXPECT_EQ(ours->back(), 0xD9);
+    EXPECT_EQ((*ours)[ours->size() - 2], 0xFF);
+
+    const int error = worst_error(picture, *ours);
+    const int reference_error = worst_error(picture, *reference);
+    ASSERT_GE(error, 0);
+    ASSERT_GE(reference_error, 0);
+    EXPECT_LE(error, reference_error + 3);
+  }
+}
+
+TEST(BaselineJpeg, QuantisationTablesAtQuality86) {
+  const std::array<std::uint8_t, 64> luma = scaled_quant_table(0, 86);
+  const std::array<std::uint8_t, 64> chroma = scaled_quant_table(1, 86);
+  EXPECT_EQ(std::vector<int>(luma.begin(), luma.begin() + 8),
+            (std::vector<int>{4, 3, 3, 4, 7, 11, 14, 17}));
+  EXPECT_EQ(std::vector<int>(chroma.begin(), chroma.begin() + 8),
+            (std::vector<int>{5, 5, 7, 13, 28, 28, 28, 28}));
+  EXPECT_EQ(luma[63], 28);  // 99 * 28 / 100, rounded
+  EXPECT_EQ(scaled_quant_table(0, 100)[0], 1);
+  EXPECT_EQ(scaled_quant_table(1, 1)[0], 255);
+}
+
+TEST(BaselineJpeg, RefusesWhatItCannotEncode) {
+  const Image rgba{4, 4, 4, std::vector<std::uint8_t>(64)};
+  EXPECT_EQ(encode_baseline_jpeg(rgba.view(), 86).error(), "JPEG encoding needs an RGB picture");
+  const Image empty{0, 4, 3, {}};
+  EXPECT_EQ(encode_baseline_jpeg(empty.view(), 86).error(),
+            "Image dimensions are too large or zero for JPEG");
+  const Image wide{65536, 1, 3, std::vector<std::uint8_t>(65536 * 3)};
+  EXPECT_FALSE(encode_baseline_jpeg(wide.view(), 86).ok());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace kavren::win32 {
 namespace {
 
 using testing_support::read_all;
+using testing_support::ScopedVariable;
 using testing_support::ScratchFolder;
 using testing_support::write_bytes;
 
@@ -28,22 +29,6 @@ bool wait_for_file(const std::filesystem::path& file) {
   }
   return false;
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    wchar_t old[32768];
-    const DWORD n = GetEnvironmentVariableW(name, old, 32768);
-    if (n > 0) old_ = std::wstring(old, n);
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> old_;
-};
 
 TEST(Win32Registry, KeysAndStringValues) {
   Win32Registry registry;

@@ -1,7 +1,9 @@
-// Helpers shared by the Win32 tests: a scratch folder and small file makers.
+// Helpers shared by the Win32 tests: a scratch folder, small file makers and
+// a test's own environment variable.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/windows/win32_handle.h"
@@ -59,5 +61,21 @@ inline std::string read_all(const std::filesystem::path& file) {
     out.append(buffer, got);
   return out;
 }
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t old[32768];
+    const DWORD n = GetEnvironmentVariableW(name, old, 32768);
+    if (n > 0) old_ = std::wstring(old, n);
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
 
 }  // namespace kavren::win32::testing_support

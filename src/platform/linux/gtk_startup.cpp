@@ -43,7 +43,7 @@ class GtkStartupPlatform final : public StartupPlatform {
   }
 
   std::unique_ptr<const AssetSource> built_in_assets() override {
-    return std::make_unique<BuiltInAssetSet>();
+    return std::make_unique<BuiltInAssetSet>(brotli_decode);
   }
 
   Result<std::unique_ptr<Application>> make_application(AppContext context,

@@ -12,8 +12,10 @@ void close_reg_key(HKEY key) {
   RegCloseKey(key);
 }
 
-ComScope::ComScope() {
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+ComScope::ComScope(Apartment apartment) {
+  const DWORD model =
+      apartment == Apartment::multithreaded ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED;
+  const HRESULT hr = CoInitializeEx(nullptr, model | COINIT_DISABLE_OLE1DDE);
   initialised_ = SUCCEEDED(hr);
 }
 

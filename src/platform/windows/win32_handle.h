@@ -109,11 +109,48 @@ class WindowDc {
   HDC dc_;
 };
 
+// A COM interface pointer, released exactly once.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      pointer_ = std::exchange(other.pointer_, nullptr);
+    }
+    return *this;
+  }
+
+  T* get() const { return pointer_; }
+  T* operator->() const { return pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+  // For a call that hands out a new reference; the old one is released.
+  T** put() {
+    reset();
+    return &pointer_;
+  }
+  void** put_void() { return reinterpret_cast<void**>(put()); }
+  void reset() {
+    if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
+  }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
 // COM on the calling thread for as long as the object lives, when it could be
 // initialised (a thread already in another apartment keeps its own).
+// Single-threaded by default, as the shell's objects want; the
+// multithreaded apartment needs no window of its own.
+enum class Apartment { single_threaded, multithreaded };
 class ComScope {
  public:
-  ComScope();
+  explicit ComScope(Apartment apartment = Apartment::single_threaded);
   ~ComScope();
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
