@@ -25,6 +25,10 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
 
+namespace kavren::x11 {
+class WindowShapes;
+}
+
 namespace kavren::gtk {
 
 // A monitor in physical pixels.
@@ -43,6 +47,10 @@ struct AppOptions {
   CommandHandler handler;
   // Called for every web view before it loads its first page. Main thread.
   std::function<void(std::string_view label, WebKitWebView* view)> on_web_view;
+  // Sets the bounding shapes of transparent windows, which are cut to what
+  // their pages draw while no compositor runs; they are never cut without
+  // it. Outlives the App.
+  x11::WindowShapes* window_shapes = nullptr;
 };
 
 class App {

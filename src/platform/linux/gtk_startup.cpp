@@ -94,12 +94,15 @@ int run_program(ProgramOptions options) {
 
   GioOpener gio_opener;
   const Opener& opener = options.opener ? *options.opener : gio_opener;
+  // Made before the application, whose windows' shapes it keeps.
+  x11::DesktopPlatform platform;
 
   // Filled in below, once the application exists; calls arrive only after.
   std::function<void(Call)> handler_slot;
   AppOptions app_options;
   app_options.opener = &opener;
   app_options.handler = [&handler_slot](Call call) { handler_slot(std::move(call)); };
+  app_options.window_shapes = &platform.window_shapes;
   App* app_pointer = nullptr;
   if (options.on_web_view) {
     app_options.on_web_view = [&](std::string_view label, WebKitWebView* view) {
@@ -110,9 +113,8 @@ int run_program(ProgramOptions options) {
   app_pointer = &app;
 
   GtkHost host(app);
-  const x11::X11CaptureExclusion capture_exclusion;
+  const x11::X11CaptureExclusion capture_exclusion{platform.window_shapes};
   Runtime runtime;
-  x11::DesktopPlatform platform;
   Work work = unassembled_work();
   const Processes& processes = options.processes ? *options.processes : platform.processes;
   x11::fill_desktop_work(work, platform, opener, processes);

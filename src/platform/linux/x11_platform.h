@@ -13,6 +13,7 @@
 #include "platform/linux/posix_registry.h"
 #include "platform/linux/x11_input.h"
 #include "platform/linux/x11_screen.h"
+#include "platform/linux/x11_window_shapes.h"
 
 namespace kavren::x11 {
 
@@ -24,7 +25,9 @@ struct DesktopPlatform {
   gtk::GioOpener opener;
   posix::PosixClock clock;
   X11Input input;
-  X11Screen screen;  // keeps the capture connection and its shared segment
+  // The program's windows: their shapes, and those its captures hide.
+  WindowShapes window_shapes;
+  X11Screen screen{&window_shapes};  // keeps the capture connection and its shared segment
   CodecImageEncoder encoder;
   CodecImageDecoder decoder;
 };
