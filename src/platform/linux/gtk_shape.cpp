@@ -53,7 +53,8 @@ void apply(WindowRecord& record) {
     shapes->set_shape(xid, std::nullopt);
     return;
   }
-  shapes->set_shape(xid, drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
+  shapes->set_shape(xid,
+                    drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
 }
 
 void on_drawn(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -91,7 +92,8 @@ std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json) {
     const auto radius = number(item, "radius", false), band = number(item, "band", false);
     if (!x || !y || !width || !height || !radius || !band || *width < 0 || *height < 0)
       return std::nullopt;
-    parts.push_back(DrawnPart{*x, *y, *width, *height, std::max(*radius, 0.0), std::max(*band, 0.0)});
+    parts.push_back(
+        DrawnPart{*x, *y, *width, *height, std::max(*radius, 0.0), std::max(*band, 0.0)});
   }
   return parts;
 }
@@ -144,8 +146,8 @@ void cut_to_drawn_parts(WindowRecord& record) {
                    &record);
   webkit_user_content_manager_register_script_message_handler(record.content, DRAWN_HANDLER);
   if (app.composited_watch.handler == 0) {
-    app.composited_watch.handler = g_signal_connect(
-        gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), &app);
+    app.composited_watch.handler = g_signal_connect(gdk_screen_get_default(), "composited-changed",
+                                                    G_CALLBACK(on_composited_changed), &app);
   }
   gtk_widget_realize(record.window);
   apply(record);
