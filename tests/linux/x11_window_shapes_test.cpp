@@ -224,9 +224,9 @@ TEST_F(WindowShapesTest, AManagedWindowIsHiddenWithItsFrame) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = MINE;
   attributes.event_mask = StructureNotifyMask;
-  const Window managed = XCreateWindow(display, DefaultRootWindow(display), 750, 150, 200, 200, 0,
-                                       CopyFromParent, InputOutput, CopyFromParent,
-                                       CWBackPixel | CWEventMask, &attributes);
+  const Window managed =
+      XCreateWindow(display, DefaultRootWindow(display), 750, 150, 200, 200, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   // Motif hints without decorations, and placed where it asked to be.
   const long hints[5] = {2, 0, 0, 0, 0};
   XChangeProperty(display, managed, XInternAtom(display, "_MOTIF_WM_HINTS", False),
