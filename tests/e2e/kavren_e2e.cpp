@@ -310,7 +310,11 @@ Runner runner;
 std::string profile_home() { return runner.profile + "/home"; }
 
 [[noreturn]] void finish(const std::string& line, int status) {
-  if (runner.compositor > 0) kill(runner.compositor, SIGTERM);
+  if (runner.compositor > 0) {
+    // Gone before the next test starts.
+    kill(runner.compositor, SIGTERM);
+    waitpid(runner.compositor, nullptr, 0);
+  }
   if (!runner.profile.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(runner.profile, ignored);
@@ -699,25 +703,38 @@ unsigned long true_colour(int r, int g, int b) {
 }
 
 // The root's background, and the pixmap that compositing managers tile the
-// desktop with (named in _XROOTPMAP_ID, as desktop setters do).
+// desktop with, set as desktop setters do: the pixmap belongs to a connection
+// kept by the server after it closes, named in _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID, and the one an earlier setter left is freed.
 void desktop_colour(int r, int g, int b) {
-  static Pixmap tile = 0;
-  Display* display = x_display();
+  Display* display = XOpenDisplay(nullptr);
   const Window root = DefaultRootWindow(display);
-  if (tile) XFreePixmap(display, tile);
-  tile = XCreatePixmap(display, root, 1, 1,
-                       static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
+  const Atom setter = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+  const Atom current = XInternAtom(display, "_XROOTPMAP_ID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, setter, 0, 1, False, XA_PIXMAP, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && type == XA_PIXMAP && count == 1) {
+    XKillClient(display, *reinterpret_cast<Pixmap*>(data));
+  }
+  if (data) XFree(data);
+  XSetCloseDownMode(display, RetainPermanent);
+  const Pixmap tile = XCreatePixmap(
+      display, root, 1, 1, static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
   GC gc = XCreateGC(display, tile, 0, nullptr);
   XSetForeground(display, gc, true_colour(r, g, b));
   XFillRectangle(display, tile, gc, 0, 0, 1, 1);
   XFreeGC(display, gc);
-  for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-    XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&tile), 1);
+  for (const Atom name : {current, setter}) {
+    XChangeProperty(display, root, name, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tile), 1);
   }
   XSetWindowBackgroundPixmap(display, root, tile);
   XClearWindow(display, root);
-  XSync(display, False);
+  XCloseDisplay(display);
 }
 
 Result<nlohmann::json> root_pixels(const std::string& text) {
