@@ -146,7 +146,8 @@ class AgentWindows {
 
 // Arg 0: the bare desktop beneath; 1: an application beneath that has to draw
 // the uncovered parts again. Counters: how long the windows stayed hidden (the
-// blink the user sees) and the share of captures that saw the screen settle
+// blink the user sees; here with the RGBA conversion, which the program does
+// once they are back) and the share of captures that saw the screen settle
 // before the limit.
 void BM_CapturePrimaryHidingAgentWindows(benchmark::State& state) {
   if (!have_display()) {

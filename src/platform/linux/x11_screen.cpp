@@ -232,20 +232,25 @@ Result<RgbaFrame> X11Screen::capture(MonitorId monitor) const {
   const std::optional<MonitorRect> rect = state_->find_monitor(monitor);
   if (!rect) return error(std::string(NO_MONITOR));
   if (rect->width == 0 || rect->height == 0) return error(GET_RGBA_FAILED);
-  const auto grab = [&]() -> Result<RgbaFrame> {
-    if (XImage* image = state_->shm_capture(*rect)) {
-      return to_rgba(*image, rect->width, rect->height);
-    }
+  // Only the copy runs while excluded windows are hidden; the conversion
+  // follows once they are back.
+  XImage* image = nullptr;
+  XImagePtr copied;
+  const auto grab = [&] {
+    image = state_->shm_capture(*rect);
+    if (image) return;
     take_x_error(display);
-    XImagePtr image(XGetImage(display, DefaultRootWindow(display), rect->x, rect->y, rect->width,
-                              rect->height, AllPlanes, ZPixmap));
-    if (!image || take_x_error(display, false) != 0) return error(GET_RGBA_FAILED);
-    return to_rgba(*image, rect->width, rect->height);
+    copied.reset(XGetImage(display, DefaultRootWindow(display), rect->x, rect->y, rect->width,
+                           rect->height, AllPlanes, ZPixmap));
+    if (copied && take_x_error(display, false) == 0) image = copied.get();
   };
-  if (!hidden_from_capture_) return grab();
-  Result<RgbaFrame> frame = error(GET_RGBA_FAILED);
-  hidden_from_capture_->while_hidden(display, [&] { frame = grab(); });
-  return frame;
+  if (hidden_from_capture_) {
+    hidden_from_capture_->while_hidden(display, grab);
+  } else {
+    grab();
+  }
+  if (!image) return error(GET_RGBA_FAILED);
+  return to_rgba(*image, rect->width, rect->height);
 }
 
 Result<float> X11Screen::scale_factor(MonitorId) const {
