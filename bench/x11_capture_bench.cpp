@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -52,13 +53,19 @@ BENCHMARK(BM_CapturePrimary)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Windows of a client of their own: with `painter`, one that covers the
-// screen and draws itself again whenever it is exposed, as an application
-// under the overlay does; over it two like control mode's, an overlay and a
-// bar, cut down to an edge, a pill and a card when no compositor runs.
+// What lies beneath the agent windows.
+enum class Beneath { desktop, application, animation };
+
+// Windows of a client of their own: unless the bare desktop lies beneath, one
+// that covers the screen and draws itself again whenever it is exposed, as an
+// application under the overlay does, or 60 times a second, as a video does;
+// over it two like control mode's, an overlay and a bar, cut down to an edge,
+// a pill and a card when no compositor runs.
 class AgentWindows {
  public:
-  explicit AgentWindows(bool painter) : display_(XOpenDisplay(nullptr)) {
+  explicit AgentWindows(Beneath beneath)
+      : display_(XOpenDisplay(nullptr)), animated_(beneath == Beneath::animation) {
+    const bool painter = beneath != Beneath::desktop;
     const int screen = DefaultScreen(display_);
     const unsigned width = static_cast<unsigned>(DisplayWidth(display_, screen));
     const unsigned height = static_cast<unsigned>(DisplayHeight(display_, screen));
@@ -127,6 +134,12 @@ class AgentWindows {
     GC gc = XCreateGC(display_, painter_, 0, nullptr);
     XSetForeground(display_, gc, 0x286E5A);
     while (!stop_) {
+      if (animated_) {
+        XFillRectangle(display_, painter_, gc, 0, 0, 1920, 1080);
+        XFlush(display_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        continue;
+      }
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type != Expose) continue;
@@ -139,14 +152,15 @@ class AgentWindows {
   }
 
   Display* display_;
+  bool animated_;
   Window painter_ = 0, overlay_ = 0, panel_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
 };
 
 // Arg 0: the bare desktop beneath; 1: an application beneath that has to draw
-// the uncovered parts again. Counters: how long the windows stayed hidden (the
-// blink the user sees; here with the RGBA conversion, which the program does
+// the uncovered parts again; 2: one that draws 60 times a second. Counters: how long the windows
+// stayed hidden (the blink the user sees; here with the RGBA conversion, which the program does
 // once they are back) and the share of captures that saw the screen settle
 // before the limit.
 void BM_CapturePrimaryHidingAgentWindows(benchmark::State& state) {
@@ -163,7 +177,7 @@ void BM_CapturePrimaryHidingAgentWindows(benchmark::State& state) {
   Display* watch = XOpenDisplay(nullptr);
   const bool composited = kavren::x11::compositing_manager_running(watch);
   kavren::x11::WindowShapes shapes;
-  AgentWindows windows(state.range(0) != 0);
+  AgentWindows windows(static_cast<Beneath>(state.range(0)));
   windows.exclude(shapes, composited);
   double hidden_ms = 0, settled = 0, count = 0;
   for (auto _ : state) {
@@ -186,6 +200,7 @@ void BM_CapturePrimaryHidingAgentWindows(benchmark::State& state) {
 BENCHMARK(BM_CapturePrimaryHidingAgentWindows)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -42,12 +42,15 @@ struct HideReport {
   bool settled = true;
 };
 
-// The longest a capture waits for the screen beneath the hidden windows.
+// The longest a capture waits for the area the hidden windows uncover to be
+// drawn again.
 inline constexpr std::chrono::milliseconds SETTLE_LIMIT{300};
-// How long the drawing over the uncovered area must have stopped when other
-// clients or a compositor draw what lies beneath (the X server paints the
-// bare root at once).
+// How long the drawing over that area must then have stopped when other
+// clients or a compositor draw it (the X server paints the bare root at
+// once), and the longest that is waited for: something beneath may never
+// stop drawing.
 inline constexpr std::chrono::milliseconds SETTLE_QUIET{20};
+inline constexpr std::chrono::milliseconds SETTLE_BUSY{60};
 
 class WindowShapes {
  public:
