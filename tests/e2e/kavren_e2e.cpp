@@ -51,6 +51,13 @@
 //                               requests it has had: see Service below
 //   __test.showColour(x, y, width, height, r, g, b)  a window over everything
 //                               at that root rectangle, painted in one colour
+//   __test.desktopColour(r, g, b)  the desktop (the root window) in one
+//                               colour, with and without a compositor
+//   __test.pixels(points)       [r, g, b] of each root point [x, y], as the
+//                               X server has it on the screen now
+//   __test.compositor(on)       starts or stops a compositing manager
+//                               (xcompmgr) of the runner's own and waits until
+//                               the screen has, or has no longer, one
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -60,6 +67,8 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -300,6 +309,7 @@ struct Runner {
   GtkWidget* target = nullptr;
   int target_clicks = 0;
   Service service;
+  GPid compositor = 0;
 };
 
 Runner runner;
@@ -307,6 +317,11 @@ Runner runner;
 std::string profile_home() { return runner.profile + "/home"; }
 
 [[noreturn]] void finish(const std::string& line, int status) {
+  if (runner.compositor > 0) {
+    // Gone before the next test starts.
+    kill(runner.compositor, SIGTERM);
+    waitpid(runner.compositor, nullptr, 0);
+  }
   if (!runner.profile.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(runner.profile, ignored);
@@ -641,6 +656,98 @@ void show_colour(JSCValue* message) {
   gtk_widget_queue_draw(window);
 }
 
+// A 24-bit TrueColor pixel, as Xvfb's screens have them.
+unsigned long true_colour(int r, int g, int b) {
+  return (static_cast<unsigned long>(r & 255) << 16) | (static_cast<unsigned long>(g & 255) << 8) |
+         static_cast<unsigned long>(b & 255);
+}
+
+// The root's background, and the pixmap that compositing managers tile the
+// desktop with, set as desktop setters do: the pixmap belongs to a connection
+// kept by the server after it closes, named in _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID, and the one an earlier setter left is freed.
+void desktop_colour(int r, int g, int b) {
+  Display* display = XOpenDisplay(nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Atom setter = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+  const Atom current = XInternAtom(display, "_XROOTPMAP_ID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, setter, 0, 1, False, XA_PIXMAP, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && type == XA_PIXMAP && count == 1) {
+    XKillClient(display, *reinterpret_cast<Pixmap*>(data));
+  }
+  if (data) XFree(data);
+  XSetCloseDownMode(display, RetainPermanent);
+  const Pixmap tile = XCreatePixmap(
+      display, root, 1, 1, static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
+  GC gc = XCreateGC(display, tile, 0, nullptr);
+  XSetForeground(display, gc, true_colour(r, g, b));
+  XFillRectangle(display, tile, gc, 0, 0, 1, 1);
+  XFreeGC(display, gc);
+  for (const Atom name : {current, setter}) {
+    XChangeProperty(display, root, name, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tile), 1);
+  }
+  XSetWindowBackgroundPixmap(display, root, tile);
+  XClearWindow(display, root);
+  XCloseDisplay(display);
+}
+
+Result<nlohmann::json> root_pixels(const std::string& text) {
+  const auto points = nlohmann::json::parse(text, nullptr, false);
+  if (!points.is_array()) return error("pixels: not a list of points");
+  Display* display = x_display();
+  nlohmann::json colours = nlohmann::json::array();
+  for (const auto& point : points) {
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+      return error("pixels: a point is [x, y]");
+    XImage* image = XGetImage(display, DefaultRootWindow(display), point[0].get<int>(),
+                              point[1].get<int>(), 1, 1, AllPlanes, ZPixmap);
+    if (!image) return error("pixels: the point is off the screen");
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    colours.push_back({(pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255});
+  }
+  return colours;
+}
+
+bool compositing_manager(Display* display) {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+}
+
+// Starts or stops the runner's own compositing manager and waits until the
+// screen's compositing selection says so. The manager dies with the runner.
+Result<void> set_compositor(bool on) {
+  if (on && runner.compositor == 0) {
+    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+    GError* failure = nullptr;
+    const auto die_with_parent = [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); };
+    if (!g_spawn_async(
+            nullptr, argv, nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                     G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+            die_with_parent, nullptr, &runner.compositor, &failure)) {
+      return error("xcompmgr: " + error_text(failure));
+    }
+  } else if (!on && runner.compositor > 0) {
+    kill(runner.compositor, SIGTERM);
+    waitpid(runner.compositor, nullptr, 0);
+    g_spawn_close_pid(runner.compositor);
+    runner.compositor = 0;
+  }
+  Display* display = x_display();
+  for (int i = 0; i < 500; ++i) {
+    if (compositing_manager(display) == on) return {};
+    g_usleep(20000);
+  }
+  return error(on ? "the compositing manager did not start" : "a compositing manager still runs");
+}
+
 struct EvalJob {
   WebKitScriptMessageReply* reply;
   JSCValue* message;
@@ -748,6 +855,29 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (string_field(message, "showColour")) {
     show_colour(message);
     reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (string_field(message, "desktopColour")) {
+    desktop_colour(int_field(message, "r"), int_field(message, "g"), int_field(message, "b"));
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (auto points = string_field(message, "pixels")) {
+    auto colours = root_pixels(*points);
+    if (!colours) {
+      webkit_script_message_reply_return_error_message(reply, colours.error().c_str());
+    } else {
+      reply_json(reply, message, colours->dump());
+    }
+    return TRUE;
+  }
+  if (auto state = string_field(message, "compositor")) {
+    auto changed = set_compositor(*state == "on");
+    if (!changed) {
+      webkit_script_message_reply_return_error_message(reply, changed.error().c_str());
+    } else {
+      reply_json(reply, message, "null");
+    }
     return TRUE;
   }
   if (auto label = string_field(message, "openWindow")) {

@@ -39,6 +39,9 @@
     showColour: (x, y, width, height, r, g, b) =>
       ask({ showColour: true, x: String(x), y: String(y), width: String(width),
             height: String(height), r: String(r), g: String(g), b: String(b) }),
+    desktopColour: (r, g, b) => ask({ desktopColour: true, r: String(r), g: String(g), b: String(b) }),
+    pixels: (points) => ask({ pixels: JSON.stringify(points) }),
+    compositor: (on) => ask({ compositor: on ? "on" : "off" }),
   });
 })();
 

@@ -207,3 +207,48 @@ test('the overlay takes no pointer events', async () => {
     assert.notEqual(hits[3], 'glow');
   } finally { await close(); }
 });
+
+// The host cuts the window down to what the page names when the screen
+// cannot show transparency: the glow's edge and the pill where it rests.
+const DRAWN_HOST = `window.__drawn = [];
+  window.webkit = { messageHandlers: { kavren_drawn: {
+    postMessage: (parts) => window.__drawn.push(JSON.parse(JSON.stringify(parts))) } } };`;
+
+test('the page names the edge and the pill where it rests, and follows both', async () => {
+  const { page, problems, close } = await openPage(browser, null, { viewport: { width: 1280, height: 720 } });
+  try {
+    await page.addInitScript(DRAWN_HOST);
+    await page.goto(`${pages.base}/pc-overlay.html`);
+    const pillNow = () => page.evaluate(() => {
+      const r = document.getElementById('pill').getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height, radius: r.height / 2 };
+    });
+    const last = () => page.evaluate(() => window.__drawn.at(-1));
+    const near = (a, b) => Object.keys(b).every((k) => Math.abs(a[k] - b[k]) < 0.01);
+    await page.waitForFunction(() => window.__drawn.length > 0);
+    let [edge, pill] = await last();
+    assert.deepEqual(edge, { x: 0, y: 0, width: 1280, height: 720, radius: 12, band: 4 });
+
+    // Where the pill comes to rest once shown.
+    await page.evaluate(() => aiStart());
+    await page.waitForFunction(() =>
+      new DOMMatrix(getComputedStyle(document.getElementById('pill')).transform).m42 === 0);
+    await page.waitForFunction(() => window.__drawn.at(-1)[1].width > 150);
+    [edge, pill] = await last();
+    assert.ok(near(pill, await pillNow()), JSON.stringify([pill, await pillNow()]));
+
+    // A longer caption widens it.
+    await page.evaluate(() => aiAct(-1, -1, 'type', 'x'.repeat(40)));
+    await page.waitForFunction((w) => window.__drawn.at(-1)[1].width > w, pill.width);
+    [edge, pill] = await last();
+    assert.ok(near(pill, await pillNow()), JSON.stringify([pill, await pillNow()]));
+
+    // A new viewport moves the edge and the pill's centre.
+    await page.setViewportSize({ width: 1000, height: 600 });
+    await page.waitForFunction(() => window.__drawn.at(-1)[0].width === 1000);
+    [edge, pill] = await last();
+    assert.deepEqual(edge, { x: 0, y: 0, width: 1000, height: 600, radius: 12, band: 4 });
+    assert.ok(near(pill, await pillNow()), JSON.stringify([pill, await pillNow()]));
+    assert.deepEqual(problems, []);
+  } finally { await close(); }
+});

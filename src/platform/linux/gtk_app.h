@@ -28,6 +28,10 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
 
+namespace kavren::x11 {
+class WindowShapes;
+}
+
 namespace kavren::gtk {
 
 struct AppOptions {
@@ -37,6 +41,10 @@ struct AppOptions {
   Dispatch dispatch;
   // Called for every web view before it loads its first page. Main thread.
   std::function<void(std::string_view label, WebKitWebView* view)> on_web_view;
+  // Sets the bounding shapes of transparent windows, which are cut to what
+  // their pages draw while no compositor runs; they are never cut without
+  // it. Outlives the App.
+  x11::WindowShapes* window_shapes = nullptr;
 };
 
 class App final : public Host, public Application {

@@ -11,6 +11,7 @@
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_object.h"
+#include "platform/linux/gtk_shape.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -37,6 +38,19 @@ struct WindowRecord {
   // empty document; they wait here, in posting order, for that load.
   bool first_load_done = false;
   std::vector<std::string> waiting_scripts;
+  // Without a compositor the window shows only what its page draws.
+  bool cut_to_drawn = false;
+  std::vector<DrawnPart> drawn_parts;
+};
+
+// The screen's composited-changed handler of the windows cut to what their
+// pages draw; disconnected with the application.
+struct CompositedWatch {
+  unsigned long handler = 0;
+  CompositedWatch() = default;
+  ~CompositedWatch();
+  CompositedWatch(const CompositedWatch&) = delete;
+  CompositedWatch& operator=(const CompositedWatch&) = delete;
 };
 
 // The address a bridge call is judged by: the document that made it, not a
@@ -55,6 +69,7 @@ struct App::Impl {
   ObjectRef<WebKitWebContext> web_context;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
   bool loop_running = false;
+  CompositedWatch composited_watch;
 
   WindowRecord* find(std::string_view label) {
     const auto it = windows.find(label);

@@ -54,6 +54,7 @@ class GtkStartupPlatform final : public StartupPlatform {
     AppOptions app_options;
     app_options.opener = &opener();
     app_options.dispatch = std::move(dispatch);
+    app_options.window_shapes = &desktop_.window_shapes;
     if (options_.on_web_view) {
       app_options.on_web_view = [this](std::string_view label, WebKitWebView* view) {
         options_.on_web_view(*app_, label, view);

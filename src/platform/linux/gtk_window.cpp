@@ -269,6 +269,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   impl_->windows.emplace(s.label, std::move(record));
+  if (s.transparent) cut_to_drawn_parts(*raw);
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
   const std::string uri = std::string(LOCAL_ORIGIN) + "/" + s.page;

@@ -14,6 +14,7 @@
 #include "platform/linux/x11_capture_exclusion.h"
 #include "platform/linux/x11_input.h"
 #include "platform/linux/x11_screen.h"
+#include "platform/linux/x11_window_shapes.h"
 
 namespace kavren::x11 {
 
@@ -25,8 +26,10 @@ struct DesktopPlatform {
   gtk::GioOpener opener;
   posix::PosixClock clock;
   X11Input input;
-  X11Screen screen;  // keeps the capture connection and its shared segment
-  X11CaptureExclusion capture_exclusion;
+  // The program's windows: their shapes, and those its captures hide.
+  WindowShapes window_shapes;
+  X11Screen screen{&window_shapes};  // keeps the capture connection and its shared segment
+  X11CaptureExclusion capture_exclusion{window_shapes};
   CodecImageEncoder encoder;
   CodecImageDecoder decoder;
 

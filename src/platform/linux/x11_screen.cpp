@@ -13,6 +13,7 @@
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_pixels.h"
+#include "platform/linux/x11_window_shapes.h"
 
 namespace kavren::x11 {
 namespace {
@@ -174,7 +175,8 @@ struct X11Screen::State {
   }
 };
 
-X11Screen::X11Screen() : state_(std::make_unique<State>()) {}
+X11Screen::X11Screen(WindowShapes* hidden_from_capture)
+    : state_(std::make_unique<State>()), hidden_from_capture_(hidden_from_capture) {}
 X11Screen::~X11Screen() = default;
 
 Result<std::vector<MonitorEntry>> X11Screen::monitors() const {
@@ -199,13 +201,24 @@ Result<RgbaFrame> X11Screen::capture(MonitorId monitor) const {
   const std::optional<MonitorRect> rect = state_->find_monitor(monitor);
   if (!rect) return error(std::string(NO_MONITOR));
   if (rect->width == 0 || rect->height == 0) return error(GET_RGBA_FAILED);
-  if (XImage* image = state_->shm_capture(*rect)) {
-    return to_rgba(*image, rect->width, rect->height);
+  // Only the copy runs while excluded windows are hidden; the conversion
+  // follows once they are back.
+  XImage* image = nullptr;
+  XImagePtr copied;
+  const auto grab = [&] {
+    image = state_->shm_capture(*rect);
+    if (image) return;
+    take_x_error(display);
+    copied.reset(XGetImage(display, DefaultRootWindow(display), rect->x, rect->y, rect->width,
+                           rect->height, AllPlanes, ZPixmap));
+    if (copied && take_x_error(display, false) == 0) image = copied.get();
+  };
+  if (hidden_from_capture_) {
+    hidden_from_capture_->while_hidden(display, grab);
+  } else {
+    grab();
   }
-  take_x_error(display);
-  XImagePtr image(XGetImage(display, DefaultRootWindow(display), rect->x, rect->y, rect->width,
-                            rect->height, AllPlanes, ZPixmap));
-  if (!image || take_x_error(display, false) != 0) return error(GET_RGBA_FAILED);
+  if (!image) return error(GET_RGBA_FAILED);
   return to_rgba(*image, rect->width, rect->height);
 }
 

@@ -13,9 +13,13 @@
 
 namespace kavren::x11 {
 
+class WindowShapes;
+
 class X11Screen final : public Screen {
  public:
-  X11Screen();
+  // With `hidden_from_capture`, its excluded windows are hidden for every
+  // capture; it outlives the screen.
+  explicit X11Screen(WindowShapes* hidden_from_capture = nullptr);
   ~X11Screen() override;
   X11Screen(const X11Screen&) = delete;
   X11Screen& operator=(const X11Screen&) = delete;
@@ -24,9 +28,9 @@ class X11Screen final : public Screen {
   // whole screen as one monitor where RandR is missing; none without a
   // display. Any thread.
   Result<std::vector<MonitorEntry>> monitors() const override;
-  // The monitor's rectangle of the root window as RGBA, alpha 255. Captures
-  // are serialised on one connection; the shared segment is kept for the next
-  // capture of the same size. Any thread.
+  // The monitor's rectangle of the root window as RGBA, alpha 255, without
+  // the excluded windows. Captures are serialised on one connection; the
+  // shared segment is kept for the next capture of the same size. Any thread.
   Result<RgbaFrame> capture(MonitorId monitor) const override;
   // The scale source's answer (X has one scale for all monitors), 1.0 while
   // none is set. Any thread.
@@ -39,6 +43,7 @@ class X11Screen final : public Screen {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  WindowShapes* hidden_from_capture_;
   std::function<Result<double>()> scale_source_;
 };
 

@@ -10,7 +10,8 @@ const info = (label) => __test.xInfo(label);
 await __test.settled();
 // (Where it does not fit, the window manager makes it smaller and places it.)
 const main = await info("main");
-expect(main.width !== S(1180) || Math.abs(main.x + main.width / 2 - (mx + mw / 2)) <= 1,
+const designed = main.width === S(1180) && main.height === S(800);
+expect(!designed || Math.abs(main.x + main.width / 2 - (mx + mw / 2)) <= 1,
        "main window centred across the monitor: " + JSON.stringify(main));
 
 expect(await invoke("pc_begin") === null, "pc_begin");

@@ -1,0 +1,156 @@
+#include "platform/linux/gtk_shape.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <numbers>
+
+#include "platform/linux/gtk_app_impl.h"
+
+namespace kavren::gtk {
+namespace {
+
+constexpr const char* DRAWN_HANDLER = "kavren_drawn";
+// Far beyond any screen, and small enough for the mask's arithmetic.
+constexpr double LARGEST_LENGTH = 16384;
+
+std::optional<double> number(const nlohmann::json& part, const char* key, bool required) {
+  const auto found = part.find(key);
+  if (found == part.end()) return required ? std::nullopt : std::optional<double>(0.0);
+  if (!found->is_number()) return std::nullopt;
+  const double value = found->get<double>();
+  if (!std::isfinite(value) || std::abs(value) > LARGEST_LENGTH) return std::nullopt;
+  return value;
+}
+
+void rounded_box(cairo_t* cairo, double x, double y, double width, double height, double radius) {
+  using std::numbers::pi;
+  const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
+  cairo_new_sub_path(cairo);
+  cairo_arc(cairo, x + width - r, y + r, r, -pi / 2, 0);
+  cairo_arc(cairo, x + width - r, y + height - r, r, 0, pi / 2);
+  cairo_arc(cairo, x + r, y + height - r, r, pi / 2, pi);
+  cairo_arc(cairo, x + r, y + r, r, pi, 3 * pi / 2);
+  cairo_close_path(cairo);
+}
+
+bool composited(GtkWidget* window) {
+  return gdk_screen_is_composited(gtk_widget_get_screen(window));
+}
+
+// Shapes the window as the screen asks now: whole with a compositor, else
+// cut to the parts its page named last (nothing before it named any).
+void apply(WindowRecord& record) {
+  x11::WindowShapes* shapes = record.app->options.window_shapes;
+  GdkWindow* gdk_window = record.window ? gtk_widget_get_window(record.window) : nullptr;
+  if (!shapes || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+  const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
+  if (composited(record.window)) {
+    shapes->set_shape(xid, std::nullopt);
+    return;
+  }
+  shapes->set_shape(xid,
+                    drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
+}
+
+void on_drawn(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  gchar* json = jsc_value_to_json(webkit_javascript_result_get_js_value(result), 0);
+  auto parts = read_drawn_parts(json ? json : "");
+  g_free(json);
+  if (!parts) return;
+  record->drawn_parts = std::move(*parts);
+  apply(*record);
+}
+
+void on_composited_changed(GdkScreen*, gpointer data) {
+  auto* app = static_cast<App::Impl*>(data);
+  for (auto& [label, record] : app->windows) {
+    if (record->cut_to_drawn) apply(*record);
+  }
+}
+
+}  // namespace
+
+CompositedWatch::~CompositedWatch() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (handler != 0 && screen) g_signal_handler_disconnect(screen, handler);
+}
+
+std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json) {
+  const auto parsed = nlohmann::json::parse(json, nullptr, false);
+  if (!parsed.is_array() || parsed.size() > MAX_DRAWN_PARTS) return std::nullopt;
+  std::vector<DrawnPart> parts;
+  for (const auto& item : parsed) {
+    if (!item.is_object()) return std::nullopt;
+    const auto x = number(item, "x", true), y = number(item, "y", true);
+    const auto width = number(item, "width", true), height = number(item, "height", true);
+    const auto radius = number(item, "radius", false), band = number(item, "band", false);
+    if (!x || !y || !width || !height || !radius || !band || *width < 0 || *height < 0)
+      return std::nullopt;
+    parts.push_back(
+        DrawnPart{*x, *y, *width, *height, std::max(*radius, 0.0), std::max(*band, 0.0)});
+  }
+  return parts;
+}
+
+std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, int scale) {
+  double right = 0, bottom = 0;
+  for (const DrawnPart& p : parts) {
+    right = std::max(right, p.x + p.width);
+    bottom = std::max(bottom, p.y + p.height);
+  }
+  const int width = static_cast<int>(std::ceil(right * scale));
+  const int height = static_cast<int>(std::ceil(bottom * scale));
+  std::vector<x11::ShapeRect> rects;
+  if (width <= 0 || height <= 0) return rects;
+
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+  cairo_t* cairo = cairo_create(mask);
+  cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_scale(cairo, scale, scale);
+  for (const DrawnPart& p : parts) {
+    if (p.width <= 0 || p.height <= 0) continue;
+    cairo_new_path(cairo);
+    rounded_box(cairo, p.x, p.y, p.width, p.height, p.radius);
+    if (p.band > 0 && 2 * p.band < std::min(p.width, p.height)) {
+      rounded_box(cairo, p.x + p.band, p.y + p.band, p.width - 2 * p.band, p.height - 2 * p.band,
+                  p.radius - p.band);
+    }
+    cairo_fill(cairo);
+  }
+  cairo_destroy(cairo);
+  cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+  cairo_surface_destroy(mask);
+  const int count = cairo_region_num_rectangles(region);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    rects.push_back(x11::ShapeRect{r.x, r.y, static_cast<std::uint32_t>(r.width),
+                                   static_cast<std::uint32_t>(r.height)});
+  }
+  cairo_region_destroy(region);
+  return rects;
+}
+
+void cut_to_drawn_parts(WindowRecord& record) {
+  App::Impl& app = *record.app;
+  if (!app.options.window_shapes) return;
+  record.cut_to_drawn = true;
+  g_signal_connect(record.content.get(), "script-message-received::kavren_drawn",
+                   G_CALLBACK(on_drawn), &record);
+  webkit_user_content_manager_register_script_message_handler(record.content.get(), DRAWN_HANDLER);
+  if (app.composited_watch.handler == 0) {
+    app.composited_watch.handler = g_signal_connect(gdk_screen_get_default(), "composited-changed",
+                                                    G_CALLBACK(on_composited_changed), &app);
+  }
+  gtk_widget_realize(record.window);
+  apply(record);
+}
+
+}  // namespace kavren::gtk

@@ -1,0 +1,76 @@
+// The parts a page names and the window shape made of them.
+#include "platform/linux/gtk_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kavren::gtk {
+namespace {
+
+bool covers(const std::vector<x11::ShapeRect>& shape, int x, int y) {
+  for (const x11::ShapeRect& r : shape) {
+    if (x >= r.x && y >= r.y && x < r.x + static_cast<int>(r.width) &&
+        y < r.y + static_cast<int>(r.height)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(DrawnPartsTest, ReadsBoxesAndRefusesAnythingElse) {
+  auto parts = read_drawn_parts(R"([{"x":0,"y":0,"width":1920,"height":1080,"radius":12,"band":4},)"
+                                R"({"x":860.5,"y":18,"width":199,"height":38.5,"radius":19.25}])");
+  ASSERT_TRUE(parts.has_value());
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[0].band, 4);
+  EXPECT_EQ((*parts)[1].x, 860.5);
+  EXPECT_EQ((*parts)[1].band, 0);  // missing: 0
+  EXPECT_TRUE(read_drawn_parts("[]").has_value());
+
+  std::string seventeen = "[";
+  for (int i = 0; i < 17; ++i)
+    seventeen += std::string(i ? "," : "") + R"({"x":0,"y":0,"width":1,"height":1})";
+  seventeen += "]";
+  for (const std::string& bad : {
+           std::string(R"({"x":0,"y":0,"width":1,"height":1})"),  // not a list
+           std::string(R"([{"x":0,"y":0,"width":1}])"),           // no height
+           std::string(R"([{"x":"0","y":0,"width":1,"height":1}])"),
+           std::string(R"([{"x":0,"y":0,"width":-1,"height":1}])"),
+           std::string(R"([{"x":0,"y":0,"width":1e9,"height":1}])"),
+           std::string(R"([{"x":0,"y":0,"width":1,"height":1,"band":null}])"),
+           std::string(R"([[0,0,1,1]])"),
+           std::string("[{"),
+           seventeen,
+       }) {
+    EXPECT_FALSE(read_drawn_parts(bad).has_value()) << bad;
+  }
+}
+
+TEST(DrawnPartsTest, ShapeIsTheUnionOfRoundedBoxesAndBands) {
+  const std::vector<DrawnPart> parts = {
+      {0, 0, 400, 300, 12, 4},     // a frame 4 wide with rounded outer corners
+      {150, 18, 100, 40, 999, 0},  // a pill: half circles at both ends
+  };
+  struct Case {
+    int x, y, scale;
+    bool inside;
+  };
+  const Case cases[] = {
+      {0, 150, 1, true},   {3, 150, 1, true},   {4, 150, 1, false},   {200, 150, 1, false},
+      {399, 150, 1, true}, {200, 299, 1, true}, {200, 295, 1, false}, {0, 0, 1, false},
+      {2, 2, 1, false},    {6, 1, 1, true},     {200, 38, 1, true},   {152, 20, 1, false},
+      {170, 38, 1, true},  {7, 300, 2, true},   {8, 300, 2, false},   {799, 599, 2, false},
+      {400, 76, 2, true},  {400, 115, 2, true}, {400, 117, 2, false},
+  };
+  const auto one = drawn_shape(parts, 1), two = drawn_shape(parts, 2);
+  for (const Case& c : cases) {
+    EXPECT_EQ(covers(c.scale == 1 ? one : two, c.x, c.y), c.inside)
+        << c.x << "," << c.y << " at scale " << c.scale;
+  }
+  EXPECT_TRUE(drawn_shape({}, 1).empty());
+  EXPECT_TRUE(drawn_shape({{10, 10, 0, 50, 0, 0}}, 1).empty());
+}
+
+}  // namespace
+}  // namespace kavren::gtk
