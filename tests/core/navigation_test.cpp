@@ -48,6 +48,7 @@ TEST(NavigationPolicy, DecidesEachTargetAndHandsAllowedLinksOut) {
       {"tel:+998901234567", {"", false, true}},
       {"ms-settings:display", {"", false, true}},
       {"file:///etc/passwd", {"", false, false}},
+      {"file://localhost/etc/passwd", {"", false, false}},  // a file address, not the host
       {"javascript:alert(1)", {"", false, false}},
       {"https://example.com/a b", {"", false, false}},  // a space is no link
   };
@@ -125,6 +126,11 @@ TEST(Url, NormalisesLikeTheWebView) {
       {"about:blank", "about", "", "", "blank", "about:blank"},
       // Found by fuzzing: "/\\" opens an authority like "//" and reads back the same.
       {"file:/\\3", "file", "3", "", "/", "file://3/"},
+      // A file address's "localhost" is no host at all, in any letter case.
+      {"file://localhost/etc/passwd", "file", "", "", "/etc/passwd", "file:///etc/passwd"},
+      {"FILE://LocalHost/tmp", "file", "", "", "/tmp", "file:///tmp"},
+      {"file://localhost", "file", "", "", "/", "file:///"},
+      {"http://localhost/", "http", "localhost", "", "/", "http://localhost/"},
       {"https:\\/example.com\\a", "https", "example.com", "", "/a", "https://example.com/a"},
       {"http://[::1]:8080/", "http", "[::1]", "8080", "/", "http://[::1]:8080/"},
   };
