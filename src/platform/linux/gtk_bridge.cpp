@@ -143,12 +143,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&request->payload)) {
     call.arguments = Bytes{std::move(*bytes)};
   } else {
-    auto arguments = parse_call_arguments(std::get<std::string>(request->payload));
-    if (!arguments) {
-      guard->send(error(arguments.error()));
-      return TRUE;
-    }
-    call.arguments = std::move(*arguments);
+    // Unreadable text reaches the command, whose first key read reports it.
+    call.arguments = parse_call_arguments(std::get<std::string>(request->payload));
   }
   call.responder =
       Responder([guard](Result<nlohmann::json> outcome) { guard->send(std::move(outcome)); });
