@@ -17,6 +17,7 @@
 #include "main/runtime.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/gtk_icons.h"
 #include "platform/linux/x11_capture_exclusion.h"
 #include "platform/linux/x11_platform.h"
 
@@ -42,7 +43,7 @@ struct ContextJob {
 
 void* build_context(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  job->context.emplace(generated_context(std::move(job->assets)));
+  job->context.emplace(generated_context(std::move(job->assets), load_window_icons));
   return nullptr;
 }
 
