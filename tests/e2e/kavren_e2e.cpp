@@ -45,8 +45,9 @@
 //                               by whoever started this process, else null
 //   __test.openStartWindow(label)  a hidden copy of the main window (its page
 //                               and navigation rule) under another label
-//   __test.service(settings)    how the service answers from now on, and the
-//                               requests it has had: see Service below
+//   __test.service(settings)    how the service answers from now on, the
+//                               requests it has had and the first line of
+//                               every request the program sent: see Service
 //   __test.showColour(x, y, width, height, r, g, b)  a window over everything
 //                               at that root rectangle, painted in one colour
 // Everything test-only (no network, recording opener and process starts, its
@@ -125,12 +126,15 @@ class RecordingOpener final : public Opener {
 // host only; every other request is refused, so nothing reaches the network.
 // Modes, set by the test: "refuse" (the default: the service cannot be
 // reached), "hold" (requests are read and never answered, until the mode
-// changes) and "answer" (every request gets `status`, held ones included).
+// changes) and "answer" (every request gets `status`, held ones included,
+// with a Location header when `location` is set). The proxy notes the first
+// line of every request it gets, in the order they come, refused ones too.
 class Service {
  public:
   struct Settings {
     std::string mode = "refuse";
     int status = 404;
+    std::string location;
   };
 
   const std::string& host() const { return host_; }
@@ -167,6 +171,7 @@ class Service {
     try {
       if (change.contains("mode")) next.mode = change["mode"].get<std::string>();
       if (change.contains("status")) next.status = change["status"].get<int>();
+      if (change.contains("location")) next.location = change["location"].get<std::string>();
     } catch (const nlohmann::json::exception& e) {
       return error(std::string("service settings: ") + e.what());
     }
@@ -179,7 +184,9 @@ class Service {
     return nlohmann::json{{"host", host_},
                           {"mode", settings_.mode},
                           {"status", settings_.status},
+                          {"location", settings_.location},
                           {"requests", requests_},
+                          {"proxied", proxied_},
                           {"answered", answered_}};
   }
 
@@ -217,6 +224,10 @@ class Service {
   // Worker thread of the socket service; blocking calls are fine here.
   void serve(GIOStream* proxy_client) {
     const std::string head = read_head(proxy_client);
+    if (!head.empty()) {
+      std::lock_guard lock(mutex_);
+      proxied_.push_back(head.substr(0, head.find("\r\n")));
+    }
     if (head.rfind("CONNECT " + host_ + ":443 ", 0) != 0) return;
     {
       std::lock_guard lock(mutex_);
@@ -235,10 +246,13 @@ class Service {
         const Settings settings = wait_while_held();
         if (settings.mode == "answer") {
           const std::string body = "<!DOCTYPE html><title>service</title>";
-          const bool sent = write_all(
-              tls, "HTTP/1.1 " + std::to_string(settings.status) +
-                       " Stand-in\r\nContent-Type: text/html\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          const std::string location =
+              settings.location.empty() ? "" : "Location: " + settings.location + "\r\n";
+          const bool sent =
+              write_all(tls, "HTTP/1.1 " + std::to_string(settings.status) +
+                                 " Stand-in\r\nContent-Type: text/html\r\n" + location +
+                                 "Content-Length: " + std::to_string(body.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + body);
           std::lock_guard lock(mutex_);
           answered_ += sent ? 1 : 0;
         }
@@ -255,6 +269,7 @@ class Service {
   std::condition_variable changed_;
   Settings settings_;
   std::vector<std::string> requests_;
+  std::vector<std::string> proxied_;
   unsigned answered_ = 0;
 };
 

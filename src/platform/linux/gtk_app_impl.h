@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace kavren::gtk {
+
+struct NavigationFilters;
 
 struct WindowRecord {
   App::Impl* app = nullptr;
@@ -36,6 +39,12 @@ struct WindowRecord {
   // empty document; they wait here, in posting order, for that load.
   bool first_load_done = false;
   std::vector<std::string> waiting_scripts;
+  // What this window's web view refuses before any request (gtk_navigation):
+  // the scope, the first page while its filter is being made, and where the
+  // load under way was last redirected.
+  std::optional<NavigationScope> navigation_scope;
+  std::string pending_first_page;
+  std::string redirect_target;
 };
 
 // The address a bridge call is judged by: the document that made it, not a
@@ -53,6 +62,7 @@ struct App::Impl {
   WebKitWebsiteDataManager* data_manager = nullptr;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
   bool loop_running = false;
+  std::shared_ptr<NavigationFilters> navigation_filters;  // made on first use
 
   WindowRecord* find(std::string_view label) {
     const auto it = windows.find(label);
