@@ -48,6 +48,8 @@
 //   __test.service(settings)    how the service answers from now on, the
 //                               requests it has had and the first line of
 //                               every request the program sent: see Service
+//   __test.snapshot(label)      the window's web view as WebKit draws it: a
+//                               PNG in Base64, transparent where the page is
 //   __test.showColour(x, y, width, height, r, g, b)  a window over everything
 //                               at that root rectangle, painted in one colour
 // Everything test-only (no network, recording opener and process starts, its
@@ -368,6 +370,7 @@ constexpr const char* PRELUDE = R"JS(
     procStats: () => ask({ procStats: true }),
     makeTree: (count) => ask({ makeTree: String(count) }),
     startedAt: () => ask({ startedAt: true }),
+    snapshot: (label) => ask({ snapshot: String(label) }),
     showColour: (x, y, width, height, r, g, b) =>
       ask({ showColour: true, x: String(x), y: String(y), width: String(width),
             height: String(height), r: String(r), g: String(g), b: String(b) }),
@@ -698,6 +701,30 @@ struct EvalJob {
   JSCValue* message;
 };
 
+cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* job = static_cast<EvalJob*>(data);
+  GError* failure = nullptr;
+  cairo_surface_t* surface =
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  if (!surface) {
+    webkit_script_message_reply_return_error_message(job->reply, error_text(failure).c_str());
+  } else {
+    std::vector<std::uint8_t> png;
+    cairo_surface_write_to_png_stream(surface, append_png, &png);
+    cairo_surface_destroy(surface);
+    reply_json(job->reply, job->message, nlohmann::json(base64_encode(png)).dump());
+  }
+  webkit_script_message_reply_unref(job->reply);
+  g_object_unref(job->message);
+  delete job;
+}
+
 // The outer rectangles of the shown windows, as the X server has them now.
 std::string shown_frames() {
   std::string frames;
@@ -797,6 +824,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   if (on_file_message(message, reply)) return TRUE;
+  if (auto label = string_field(message, "snapshot")) {
+    WebKitWebView* view = runner.app->web_view(*label);
+    if (!view) {
+      webkit_script_message_reply_return_error_message(reply, ("no window " + *label).c_str());
+      return TRUE;
+    }
+    auto* job =
+        new EvalJob{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(message))};
+    webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, nullptr,
+                                 on_snapshot, job);
+    return TRUE;
+  }
   if (string_field(message, "showColour")) {
     show_colour(message);
     reply_json(reply, message, "null");
