@@ -92,7 +92,9 @@ TEST(GtkIcons, EveryWindowCarriesTheIconSet) {
     // white square, the dark brackets and letter, the orange sparkle.
     const auto big = pictures.find({256, 256});
     ASSERT_NE(big, pictures.end());
-    const auto argb = [&](int x, int y) { return big->second[static_cast<std::size_t>(y * 256 + x)]; };
+    const auto argb = [&](int x, int y) {
+      return big->second[static_cast<std::size_t>(y * 256 + x)];
+    };
     EXPECT_EQ(argb(0, 0) >> 24, 0u);
     EXPECT_EQ(argb(2, 2) >> 24, 0u);
     EXPECT_EQ(argb(128, 20), 0xFFFFFFFFu);
