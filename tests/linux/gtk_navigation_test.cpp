@@ -29,8 +29,7 @@ bool loads(const nlohmann::json& rules, const std::string& address) {
     EXPECT_EQ(trigger.at("resource-type"), nlohmann::json({"document"}));
     EXPECT_EQ(trigger.at("load-context"), nlohmann::json({"top-frame"}));
     EXPECT_EQ(trigger.at("url-filter-is-case-sensitive"), true);
-    const std::regex pattern(trigger.at("url-filter").get<std::string>(),
-                             std::regex::ECMAScript);
+    const std::regex pattern(trigger.at("url-filter").get<std::string>(), std::regex::ECMAScript);
     if (!std::regex_search(address, pattern)) continue;
     const std::string action = rule.at("action").at("type");
     if (action == "block") blocked = true;
@@ -83,12 +82,14 @@ TEST(NavigationFilter, RulesLetThroughExactlyWhatTheScopeAdmits) {
 }
 
 TEST(NavigationFilter, PatternsEscapeWhatTheyName) {
-  const auto rules = nlohmann::json::parse(
-      navigation_filter_rules(NavigationScope{{"a+b.c"}, {"x.y-z"}}));
+  const auto rules =
+      nlohmann::json::parse(navigation_filter_rules(NavigationScope{{"a+b.c"}, {"x.y-z"}}));
   ASSERT_EQ(rules.size(), 4u);
   EXPECT_EQ(rules[1]["trigger"]["url-filter"], "^a\\+b\\.c:");
-  EXPECT_EQ(rules[2]["trigger"]["url-filter"], "^[a-z][-+.a-z0-9]*://([^/?#]*@)?x\\.y-z(:[0-9]*)?[/?#]");
-  EXPECT_EQ(rules[3]["trigger"]["url-filter"], "^[a-z][-+.a-z0-9]*://([^/?#]*@)?x\\.y-z(:[0-9]*)?$");
+  EXPECT_EQ(rules[2]["trigger"]["url-filter"],
+            "^[a-z][-+.a-z0-9]*://([^/?#]*@)?x\\.y-z(:[0-9]*)?[/?#]");
+  EXPECT_EQ(rules[3]["trigger"]["url-filter"],
+            "^[a-z][-+.a-z0-9]*://([^/?#]*@)?x\\.y-z(:[0-9]*)?$");
   EXPECT_TRUE(loads(rules, "a+b.c:1"));
   EXPECT_FALSE(loads(rules, "aab.c:1"));
   EXPECT_FALSE(loads(rules, "http://xay-z/"));

@@ -94,7 +94,8 @@ std::string navigation_filter_rules(const NavigationScope& scope) {
   }
   // The host ends the authority: a path, query or fragment follows, or nothing.
   for (const std::string& host : scope.hosts) {
-    const std::string head = "^[a-z][-+.a-z0-9]*://([^/?#]*@)?" + escape_pattern(host) + "(:[0-9]*)?";
+    const std::string head =
+        "^[a-z][-+.a-z0-9]*://([^/?#]*@)?" + escape_pattern(host) + "(:[0-9]*)?";
     rules.push_back(top_level_rule(head + "[/?#]", "ignore-previous-rules"));
     rules.push_back(top_level_rule(head + "$", "ignore-previous-rules"));
   }

@@ -34,7 +34,7 @@ struct NavigationFilters {
     std::string identifier;
     bool ready = false;
     WebKitUserContentFilter* filter = nullptr;  // none when compiling failed
-    std::vector<std::string> waiting;  // labels of windows whose first page waits
+    std::vector<std::string> waiting;           // labels of windows whose first page waits
   };
 
   explicit NavigationFilters(App::Impl& app);
