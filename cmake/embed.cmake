@@ -1,6 +1,7 @@
 # Writes a C++ source that holds files as constant byte arrays.
 #   cmake -DMODE=text|assets -DOUT=file.cpp -DENTRIES="NAME=path|..." -P embed.cmake
 # text:   each NAME becomes `const std::string_view NAME` in namespace kavren.
+# bytes:  each NAME becomes `const std::span<const std::uint8_t> NAME` there.
 # assets: each NAME is a key ("/index.html") in BUILT_IN_ASSETS, sorted by key.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" ENTRIES "${ENTRIES}")
@@ -25,6 +26,18 @@ if(MODE STREQUAL "text")
     hex_array("${CMAKE_MATCH_2}" body size)
     string(APPEND code "const char data_${index}[] = {\n${body}0};\n")
     string(APPEND tail "extern const std::string_view ${CMAKE_MATCH_1}(data_${index}, ${size});\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(APPEND code "${tail}\n}  // namespace kavren\n")
+elseif(MODE STREQUAL "bytes")
+  string(APPEND code "#include <cstdint>\n#include <span>\n\nnamespace kavren {\nnamespace {\n")
+  set(tail "}  // namespace\n\n")
+  set(index 0)
+  foreach(entry IN LISTS ENTRIES)
+    string(REGEX MATCH "^([^=]+)=(.*)$" _ "${entry}")
+    hex_array("${CMAKE_MATCH_2}" body size)
+    string(APPEND code "const std::uint8_t data_${index}[] = {\n${body}};\n")
+    string(APPEND tail "extern const std::span<const std::uint8_t> ${CMAKE_MATCH_1}(data_${index}, ${size});\n")
     math(EXPR index "${index} + 1")
   endforeach()
   string(APPEND code "${tail}\n}  // namespace kavren\n")

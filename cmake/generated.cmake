@@ -17,6 +17,26 @@ add_custom_command(
   VERBATIM)
 target_sources(kavren_shell PRIVATE ${generated_dir}/page_scripts.cpp)
 
+# The default window icon's pictures, for the Linux platform to hand to GTK.
+if(TARGET kavren_linux)
+  set(window_icons)
+  set(icon_entries)
+  foreach(size 16 24 32 48 64 256)
+    set(icon ${PROJECT_SOURCE_DIR}/icons/${size}x${size}.png)
+    list(APPEND window_icons ${icon})
+    list(APPEND icon_entries "WINDOW_ICON_${size}_PNG=${icon}")
+  endforeach()
+  list(JOIN icon_entries "|" icon_entries)
+  add_custom_command(
+    OUTPUT ${generated_dir}/window_icons.cpp
+    COMMAND ${CMAKE_COMMAND} -DMODE=bytes -DOUT=${generated_dir}/window_icons.cpp
+            "-DENTRIES=${icon_entries}" -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${window_icons} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    COMMENT "Embedding the window icon"
+    VERBATIM)
+  target_sources(kavren_linux PRIVATE ${generated_dir}/window_icons.cpp)
+endif()
+
 if(WIN32)
   set(asset_library kavren_windows)
   find_program(GZIP_EXECUTABLE gzip REQUIRED)

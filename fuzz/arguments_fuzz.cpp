@@ -60,14 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(request.error() == REFUSED_DEPTH);
     FUZZ_CHECK(json_depth(text) > MAX_ARGUMENT_DEPTH);
   } else {
-    Result<JsonArguments> parsed = parse_call_arguments(text);
-    if (parsed) {
+    JsonArguments parsed = parse_call_arguments(text);
+    if (parsed.malformed) {
+      // Unreadable text fails every reader with the program's own reason.
+      FUZZ_CHECK(parsed.malformed->starts_with("the arguments are not valid JSON: "));
+      FUZZ_CHECK(
+          read_text(Arguments(parsed), "pc_say", "text").error().ends_with(*parsed.malformed));
+    } else {
       // The bridge's quick count never under-reads what the parser built.
-      FUZZ_CHECK(depth_of(parsed->value) <= json_depth(text));
-      read_all(Arguments(*parsed));
+      FUZZ_CHECK(depth_of(parsed.value) <= json_depth(text));
       // The Action reader also meets the value itself, whatever its kind.
-      (void)action_from_json(parsed->value);
+      (void)action_from_json(parsed.value);
     }
+    read_all(Arguments(parsed));
   }
 
   read_all(Arguments(Bytes{std::vector<std::uint8_t>(data, data + size)}));

@@ -178,6 +178,7 @@ Result<const nlohmann::json*> read_value(const Arguments& arguments, std::string
                                          std::string_view key) {
   const auto* json = std::get_if<JsonArguments>(&arguments);
   if (json == nullptr) return Error{argument_error(command, key, bytes_payload(command, key))};
+  if (json->malformed) return Error{argument_error(command, key, *json->malformed)};
   if (json->value.is_object()) {
     auto found = json->value.find(key);
     if (found != json->value.end()) return &*found;
@@ -200,8 +201,10 @@ Result<std::optional<std::string>> read_optional_text(const Arguments& arguments
                                                       std::string_view key) {
   auto value = read_value(arguments, command, key);
   if (!value) {
-    // Only a missing key counts as absent; a bytes payload is still an error.
-    if (std::holds_alternative<Bytes>(arguments)) return Error{value.error()};
+    // Only a missing key counts as absent; a bytes payload or unreadable
+    // text is still an error.
+    const auto* json = std::get_if<JsonArguments>(&arguments);
+    if (json == nullptr || json->malformed) return Error{value.error()};
     return std::optional<std::string>();
   }
   if ((*value)->is_null()) return std::optional<std::string>();

@@ -67,9 +67,8 @@ void receive_bridge_message(const BridgeEndpoint& endpoint, BridgeMessage messag
   if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&request->payload)) {
     call.arguments = Bytes{std::move(*bytes)};
   } else {
-    auto arguments = parse_call_arguments(std::get<std::string>(request->payload));
-    if (!arguments) return reply->send(error(arguments.error()));
-    call.arguments = std::move(*arguments);
+    // Unreadable text reaches the command, whose first key read reports it.
+    call.arguments = parse_call_arguments(std::get<std::string>(request->payload));
   }
   call.responder = Responder([reply](Result<nlohmann::json> outcome) { reply->send(outcome); });
   if (!endpoint.dispatch || !endpoint.dispatch(call)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -25,6 +26,9 @@ struct RepeatedKey {
 struct JsonArguments {
   nlohmann::json value = nlohmann::json::object();
   std::vector<RepeatedKey> repeated;
+  // Why the text could not be read, when it could not; then every key a
+  // command reads fails with this reason, and `value` holds nothing.
+  std::optional<std::string> malformed;
 };
 
 // Arguments the page sent as raw bytes instead of JSON.

@@ -18,6 +18,9 @@ WindowSettings main_window_settings(const Opener& opener) {
   settings.on_navigation = [&opener](const Url& target) {
     return navigation_policy(opener, target);
   };
+  settings.navigation_scope =
+      NavigationScope{{NAVIGATION_SCHEMES.begin(), NAVIGATION_SCHEMES.end()},
+                      {NAVIGATION_HOSTS.begin(), NAVIGATION_HOSTS.end()}};
   return settings;
 }
 

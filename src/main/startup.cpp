@@ -14,7 +14,8 @@ AppContext make_context(StartupPlatform& platform) {
   std::unique_ptr<const AssetSource> assets = platform.built_in_assets();
   std::optional<AppContext> context;
   auto made = platform.run_on_thread(CONTEXT_THREAD_NAME, CONTEXT_STACK_BYTES, [&] {
-    context.emplace(generated_context(std::move(assets)));
+    context.emplace(generated_context(std::move(assets),
+                                      [&platform] { return platform.default_window_icon(); }));
   });
   if (!made) platform.fail(std::string(NO_CONTEXT_THREAD) + ": " + made.error());
   return std::move(*context);

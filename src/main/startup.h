@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "main/bridge_entry.h"
@@ -44,6 +45,9 @@ struct StartupPlatform {
                                      std::function<void()> work) = 0;
   // The four built-in files as this build stores them.
   virtual std::unique_ptr<const AssetSource> built_in_assets() = 0;
+  // The default window icon's pictures as this build carries them. Runs on
+  // the start-up thread, while the context is built.
+  virtual std::vector<WindowIconImage> default_window_icon() = 0;
   // The application around the context, its pages' bridge messages going to
   // `dispatch`. The error is the framework's, in its diagnostic form. Main
   // thread.

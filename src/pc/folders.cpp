@@ -83,6 +83,12 @@ std::optional<std::string> known_folder(const Environment& env, const Files& fil
   return candidate;
 }
 
+std::optional<std::string> xdg_data_home(const Environment& env) {
+  std::optional<std::string> value = env.get("XDG_DATA_HOME");
+  if (!value || !value->starts_with('/')) return std::nullopt;
+  return value;
+}
+
 std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
   Flavour flavour = env.flavour();
   std::vector<ScanRoot> out;
@@ -106,7 +112,7 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
 
   // Linux: the system's and the user's desktop entries stand in for the two
   // Start menus; there is no public desktop.
-  std::optional<std::string> data_home = env.get("XDG_DATA_HOME");
+  std::optional<std::string> data_home = xdg_data_home(env);
   std::optional<std::string> profile = profile_folder(env);
   if (!data_home && profile) data_home = join_all(flavour, *profile, {".local", "share"});
   add_if_folder(files, out, "/usr/share/applications", 4, "app");

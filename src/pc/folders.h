@@ -24,6 +24,10 @@ struct ScanRoot {
 std::optional<std::string> known_folder(const Environment& env, const Files& files,
                                         std::string_view name);
 
+// $XDG_DATA_HOME where it names an absolute folder. The XDG rules count an
+// empty value as unset and tell to ignore a relative one.
+std::optional<std::string> xdg_data_home(const Environment& env);
+
 // The places that exist, in table order.
 std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files);
 

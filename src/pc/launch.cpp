@@ -1,6 +1,7 @@
 #include "pc/launch.h"
 
 #include <array>
+#include <optional>
 
 #include "core/text.h"
 #include "pc/folders.h"
@@ -54,6 +55,28 @@ const ShellTarget* shell_target(std::string_view n) {
   return nullptr;
 }
 
+// The desktop entry of the folder whose file name is `wanted` without regard
+// to ASCII case: reverse-DNS names such as "org.example.Tool.desktop" keep
+// their capitals, while the name asked for is lower-cased. The exact name
+// wins, then the first in byte order, so that the choice never depends on the
+// order of the listing.
+std::optional<std::string> find_desktop_entry(const Files& files, const std::string& folder,
+                                              const std::string& wanted) {
+  std::string exact = join_path(Flavour::linux, folder, wanted);
+  if (files.kind(exact) == FileKind::file) return exact;
+  std::optional<std::string> found;
+  (void)files.list_without_sizes(folder, [&](const DirEntry& entry) {
+    if (entry.name.size() != wanted.size() || to_lower_ascii(entry.name) != wanted) return true;
+    if (found && entry.name >= *found) return true;
+    // A link is followed; a folder with the name is no entry.
+    if (files.kind(join_path(Flavour::linux, folder, entry.name)) == FileKind::file)
+      found = entry.name;
+    return true;
+  });
+  if (!found) return std::nullopt;
+  return join_path(Flavour::linux, folder, *found);
+}
+
 Result<void> launch_windows(const Environment& env, const Files& files, const Registry& registry,
                             const Processes& processes, const std::string& n) {
   const Flavour flavour = Flavour::windows;
@@ -89,8 +112,8 @@ Result<void> launch_linux(const Environment& env, const Files& files, const Proc
   }
   for (const ScanRoot& root : scan_roots(env, files)) {
     if (root.kind != "app") continue;
-    std::string entry = join_path(Flavour::linux, root.path, n + ".desktop");
-    if (files.kind(entry) == FileKind::file) return processes.start_desktop_entry(entry);
+    if (auto entry = find_desktop_entry(files, root.path, n + ".desktop"))
+      return processes.start_desktop_entry(*entry);
   }
   return error(n + std::string(NOT_INSTALLED));
 }

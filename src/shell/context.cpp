@@ -98,7 +98,8 @@ std::string app_identifier(std::string_view domain) {
   return id + "desktop";
 }
 
-AppContext generated_context(std::unique_ptr<const AssetSource> assets) {
+AppContext generated_context(std::unique_ptr<const AssetSource> assets,
+                             const WindowIconLoader& load_window_icon) {
   AppContext context;
   context.config.product_name = std::string(PRODUCT_NAME);
   context.config.version = std::string(VERSION_TEXT);
@@ -107,6 +108,7 @@ AppContext generated_context(std::unique_ptr<const AssetSource> assets) {
   context.config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                  "icons/icon.ico"};
   context.assets = std::move(assets);
+  if (load_window_icon) context.default_window_icon = load_window_icon();
 
   auto version = parse_version(context.config.version);
   if (!version) std::abort();

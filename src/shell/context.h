@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,15 +48,30 @@ struct BuiltInConfig {
   std::vector<std::string> bundle_icons;
 };
 
+// One picture of the default window icon: straight-alpha RGBA, rows top to
+// bottom, width * height * 4 bytes.
+struct WindowIconImage {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The platform's way to the default window icon: its pictures, or none.
+using WindowIconLoader = std::function<std::vector<WindowIconImage>()>;
+
 struct AppContext {
   BuiltInConfig config;
   std::unique_ptr<const AssetSource> assets;
+  // Given to every window built without an icon of its own; empty when the
+  // platform could not load it, which is no error.
+  std::vector<WindowIconImage> default_window_icon;
   AppIdentity identity;
   AccessTable access;
 };
 
 // Built once at start-up; a built-in value that does not take form ends the
-// process.
-AppContext generated_context(std::unique_ptr<const AssetSource> assets);
+// process. The icon loader runs once, here, after the configuration values.
+AppContext generated_context(std::unique_ptr<const AssetSource> assets,
+                             const WindowIconLoader& load_window_icon = {});
 
 }  // namespace kavren

@@ -107,6 +107,8 @@ std::optional<Url> parse_url(std::string_view text) {
     if (!valid_host(host, sp != nullptr)) return std::nullopt;
     url.has_host = true;
     url.host = sp ? lower(host) : std::string(host);
+    // A file address on "localhost" means this machine, as one without a host.
+    if (url.scheme == "file" && url.host == "localhost") url.host.clear();
     url.port = std::string(port);
   } else if (sp && url.scheme != "file") {
     return std::nullopt;  // "https:foo" has no host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/navigation_scope.h"
 #include "shell/url.h"
 
 namespace kavren {
@@ -43,6 +44,11 @@ struct WindowSettings {
   bool transparent = false;                // window and web view
   std::vector<std::string> start_scripts;  // run in the top frame of every page
   NavigationCallback on_navigation;
+  // With on_navigation: the targets it always lets load. A web view that can
+  // apply the scope itself refuses every other top-level target before
+  // requesting it, and then asks on_navigation, which refuses it too and may
+  // hand it on. So the two must agree.
+  std::optional<NavigationScope> navigation_scope;
 };
 
 }  // namespace kavren

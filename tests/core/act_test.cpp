@@ -132,9 +132,9 @@ TEST(PcAct, HandsTheWholeRecordToTheAction) {
 TEST(PcAct, RepeatedKeyInTheRecordIsRefused) {
   Harness h;
   h.control_mode_on();
-  auto parsed = parse_call_arguments(R"({"action":{"type":"click","type":"key"}})");
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(h.call("pc_act", Arguments(std::move(*parsed))),
+  JsonArguments parsed = parse_call_arguments(R"({"action":{"type":"click","type":"key"}})");
+  ASSERT_FALSE(parsed.malformed);
+  EXPECT_EQ(h.call("pc_act", Arguments(std::move(parsed))),
             "error: invalid args `action` for command `pc_act`: duplicate field `type`");
 }
 

@@ -10,9 +10,9 @@ namespace {
 // The reason that reading pc_act's arguments gives, without the argument
 // prefix; or "ok" and the record written back.
 std::string read(std::string_view arguments) {
-  auto parsed = parse_call_arguments(arguments);
-  if (!parsed) return "bad test JSON";
-  auto action = read_action(Arguments(std::move(*parsed)));
+  JsonArguments parsed = parse_call_arguments(arguments);
+  if (parsed.malformed) return "bad test JSON";
+  auto action = read_action(Arguments(std::move(parsed)));
   if (!action) {
     const std::string prefix = "invalid args `action` for command `pc_act`: ";
     if (action.error().rfind(prefix, 0) != 0) return "unwrapped: " + action.error();

@@ -13,9 +13,9 @@ namespace {
 using nlohmann::json;
 
 Arguments json_args(std::string_view text) {
-  auto parsed = parse_call_arguments(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed ? Arguments(std::move(*parsed)) : Arguments(JsonArguments{});
+  JsonArguments parsed = parse_call_arguments(text);
+  EXPECT_FALSE(parsed.malformed) << text;
+  return Arguments(std::move(parsed));
 }
 
 TEST(FoundText, WritesEachKindOfJsonValue) {
@@ -171,27 +171,65 @@ TEST(ReadU64, AcceptsEveryUnsignedAndRefusesTheRest) {
 TEST(ParseCallArguments, KeepsFirstValueOfRepeatedKeyAndRecordsWhere) {
   auto parsed = parse_call_arguments(
       R"({"action":{"type":"click","x":1,"type":"move","p":[{"a":1,"a":{"b":2}}]},"action":5})");
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(parsed->value.dump(), R"({"action":{"p":[{"a":1}],"type":"click","x":1}})");
-  ASSERT_EQ(parsed->repeated.size(), 3u);
-  EXPECT_EQ(parsed->repeated[0].object, "/action");
-  EXPECT_EQ(parsed->repeated[0].key, "type");
-  EXPECT_EQ(parsed->repeated[1].object, "/action/p/0");
-  EXPECT_EQ(parsed->repeated[1].key, "a");
-  EXPECT_EQ(parsed->repeated[2].object, "");
-  EXPECT_EQ(parsed->repeated[2].key, "action");
+  ASSERT_FALSE(parsed.malformed);
+  EXPECT_EQ(parsed.value.dump(), R"({"action":{"p":[{"a":1}],"type":"click","x":1}})");
+  ASSERT_EQ(parsed.repeated.size(), 3u);
+  EXPECT_EQ(parsed.repeated[0].object, "/action");
+  EXPECT_EQ(parsed.repeated[0].key, "type");
+  EXPECT_EQ(parsed.repeated[1].object, "/action/p/0");
+  EXPECT_EQ(parsed.repeated[1].key, "a");
+  EXPECT_EQ(parsed.repeated[2].object, "");
+  EXPECT_EQ(parsed.repeated[2].key, "action");
 }
 
-TEST(ParseCallArguments, KeysAscendInByteOrderAndBadTextIsAnError) {
+TEST(ParseCallArguments, KeysAscendInByteOrder) {
   auto parsed = parse_call_arguments(R"({"y":1,"é":2,"Z":3,"dy":4})");
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(parsed->value.dump(), R"({"Z":3,"dy":4,"y":1,"é":2})");
-  EXPECT_TRUE(parsed->repeated.empty());
-  EXPECT_FALSE(parse_call_arguments(R"({"a":)").ok());
-  EXPECT_FALSE(parse_call_arguments("").ok());
+  ASSERT_FALSE(parsed.malformed);
+  EXPECT_EQ(parsed.value.dump(), R"({"Z":3,"dy":4,"y":1,"é":2})");
+  EXPECT_TRUE(parsed.repeated.empty());
   auto scalar = parse_call_arguments("42");
-  ASSERT_TRUE(scalar.ok());
-  EXPECT_EQ(scalar->value, json(42));
+  ASSERT_FALSE(scalar.malformed);
+  EXPECT_EQ(scalar.value, json(42));
+  // A pair of surrogate escapes is one character; an escaped backslash is no escape.
+  EXPECT_EQ(parse_call_arguments(R"({"t":"\ud83e\udd16","u":"\\ud800"})").value.dump(),
+            "{\"t\":\"\xF0\x9F\xA4\x96\",\"u\":\"\\\\ud800\"}");
+}
+
+// Text that cannot be read answers every key a command reads with the
+// argument error and a reason of the program's own, never the JSON library's.
+TEST(ParseCallArguments, UnreadableTextFailsEveryReadWithItsReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"text":"a\uD800b"})", "unpaired surrogate `\\uD800` at offset 10"},
+      {R"({"text":"\udc00"})", "unpaired surrogate `\\udc00` at offset 9"},
+      {R"({"text":"\ud800\u0041"})", "unpaired surrogate `\\ud800` at offset 9"},
+      {R"({"text":"\ud800)", "unpaired surrogate `\\ud800` at offset 9"},
+      // Unreadable anywhere means unreadable for every key, the good ones too.
+      {R"({"text":"ok","name":"\ud800"})", "unpaired surrogate `\\ud800` at offset 21"},
+      {R"({"text":)", "the text ends at offset 8"},
+      {"", "the text ends at offset 0"},
+      {R"({"text" "a"})", "unexpected text at offset 10"},  // where reading stopped
+      {R"({"text":"a"} x)", "unexpected text at offset 13"},
+      // Reading stopped before the surrogate: the first fault is the one named.
+      {R"({"text":1,,"name":"\ud800"})", "unexpected text at offset 10"},
+  };
+  for (const auto& c : cases) {
+    const JsonArguments parsed = parse_call_arguments(c.text);
+    ASSERT_TRUE(parsed.malformed) << c.text;
+    const std::string reason = "the arguments are not valid JSON: " + std::string(c.reason);
+    EXPECT_EQ(*parsed.malformed, reason) << c.text;
+    const Arguments arguments(parsed);
+    EXPECT_EQ(read_text(arguments, "pc_say", "text").error(),
+              "invalid args `text` for command `pc_say`: " + reason);
+    // An optional key is not "absent" in text that cannot be read.
+    EXPECT_EQ(read_optional_text(arguments, "pc_open_path", "name").error(),
+              "invalid args `name` for command `pc_open_path`: " + reason);
+    EXPECT_EQ(read_u64(arguments, "pc_wait", "ms").error(),
+              "invalid args `ms` for command `pc_wait`: " + reason);
+  }
 }
 
 }  // namespace

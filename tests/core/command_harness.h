@@ -66,7 +66,7 @@ struct Harness {
     return future;
   }
   std::future<Result<json>> start(const std::string& name, json arguments = json::object()) {
-    return start(name, Arguments(JsonArguments{std::move(arguments), {}}));
+    return start(name, Arguments(JsonArguments{std::move(arguments), {}, {}}));
   }
 
   // Dispatches and waits for the answer.

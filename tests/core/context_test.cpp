@@ -33,6 +33,19 @@ TEST(Context, IdentityAndConfiguration) {
   EXPECT_FALSE(c.access.empty());
 }
 
+TEST(Context, TheWindowIconComesFromThePlatformsLoaderOnce) {
+  EXPECT_TRUE(generated_context(std::make_unique<NoAssets>()).default_window_icon.empty());
+  int calls = 0;
+  const AppContext c = generated_context(std::make_unique<NoAssets>(), [&calls] {
+    ++calls;
+    return std::vector<WindowIconImage>{{std::vector<std::uint8_t>(16, 7), 2, 2}};
+  });
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(c.default_window_icon.size(), 1u);
+  EXPECT_EQ(c.default_window_icon[0].width, 2u);
+  EXPECT_EQ(c.default_window_icon[0].pixels, std::vector<std::uint8_t>(16, 7));
+}
+
 TEST(Context, IdentifierReversesTheDomain) {
   EXPECT_EQ(app_identifier("kavren.uz"), "uz.kavren.desktop");
   EXPECT_EQ(app_identifier("a.b.c"), "c.b.a.desktop");

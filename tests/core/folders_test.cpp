@@ -119,6 +119,16 @@ TEST(ScanRootsLinux, DesktopEntriesStandInForStartMenus) {
   env.vars["XDG_DATA_HOME"] = "/data";
   files.add_dir("/data/applications");
   EXPECT_EQ(scan_roots(env, files)[1].path, "/data/applications");
+  // Empty counts as unset, and a relative value is ignored: never "/applications"
+  // or a folder under the working directory.
+  files.add_dir("/applications");
+  files.add_dir("data/applications");
+  for (const char* ignored : {"", "data", "./data"}) {
+    env.vars["XDG_DATA_HOME"] = ignored;
+    EXPECT_EQ(xdg_data_home(env), std::nullopt) << ignored;
+    EXPECT_EQ(scan_roots(env, files)[1].path, "/home/a/.local/share/applications") << ignored;
+  }
+  env.vars["XDG_DATA_HOME"] = "/data";
   // USERPROFILE wins over HOME where both are set.
   env.vars["USERPROFILE"] = "/home/b";
   files.add_dir("/home/b/Music");

@@ -157,5 +157,39 @@ TEST(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
   EXPECT_EQ(processes.started().size(), 3u);
 }
 
+TEST(LaunchLinux, DesktopEntriesMatchWithoutRegardToCase) {
+  FakeEnvironment env{Flavour::linux};
+  FakeFiles files{Flavour::linux};
+  FakeRegistry registry;
+  FakeProcesses processes;
+  FakeOpener opener;
+  env.vars["HOME"] = "/home/a";
+  const std::string system = "/usr/share/applications/";
+  const std::string user = "/home/a/.local/share/applications/";
+  files.add_file(system + "org.qv.Tool.desktop");
+  files.add_file(system + "Org.Qv.Tool.desktop");  // same name but for case: byte order decides
+  files.add_file(system + "exact.desktop");
+  files.add_file(system + "EXACT.desktop");             // the exact name wins over byte order
+  files.add_dir(system + "Folder.desktop");             // a folder is no entry
+  files.add_file(user + "Folder.DESKTOP");              // the suffix is matched without case too
+  files.add_file("/home/a/Desktop/Elsewhere.desktop");  // only the applications folders count
+  auto launch = [&](const std::string& n) {
+    return launch_program(env, files, registry, processes, opener, n);
+  };
+  EXPECT_TRUE(launch("org.qv.Tool").ok());
+  EXPECT_TRUE(launch(" ORG.QV.TOOL.exe ").ok());
+  EXPECT_TRUE(launch("Exact").ok());
+  EXPECT_TRUE(launch("folder").ok());
+  EXPECT_EQ(launch("elsewhere").error(), "elsewhere" + NOT_INSTALLED);
+  std::vector<std::string> entries;
+  for (const auto& start : processes.started()) {
+    EXPECT_TRUE(start.desktop_entry) << start.program;
+    entries.push_back(start.program);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{system + "Org.Qv.Tool.desktop",
+                                               system + "Org.Qv.Tool.desktop",
+                                               system + "exact.desktop", user + "Folder.DESKTOP"}));
+}
+
 }  // namespace
 }  // namespace kavren

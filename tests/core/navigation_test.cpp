@@ -48,14 +48,25 @@ TEST(NavigationPolicy, DecidesEachTargetAndHandsAllowedLinksOut) {
       {"tel:+998901234567", {"", false, true}},
       {"ms-settings:display", {"", false, true}},
       {"file:///etc/passwd", {"", false, false}},
+      {"file://localhost/etc/passwd", {"", false, false}},  // a file address, not the host
       {"javascript:alert(1)", {"", false, false}},
       {"https://example.com/a b", {"", false, false}},  // a space is no link
+      {"https://user@" + www + "/app/", {"", true, false}},
+      {"https://" + www + "@example.com/", {"", false, true}},
+      {"https://" + www + ".", {"", false, true}},
+      {"foo://LOCALHOST/", {"", false, false}},  // only special schemes' hosts are lower-cased
+      {"foo://localhost", {"", true, false}},
   };
+  RecordingOpener unused;
+  const NavigationScope scope = *main_window_settings(unused).navigation_scope;
   for (const auto& [address, expected] : cases) {
     RecordingOpener opener;
     const auto url = parse_url(address);
     ASSERT_TRUE(url) << address;
     EXPECT_EQ(navigation_policy(opener, *url), expected.loads) << address;
+    // The main window's scope, which its web view applies before any request,
+    // lets exactly the same targets load.
+    EXPECT_EQ(scope_admits(scope, *url), expected.loads) << address;
     if (expected.handed_to_opener) {
       ASSERT_EQ(opener.opened.size(), 1u) << address;
       EXPECT_EQ(opener.opened[0], url->text);
@@ -125,6 +136,11 @@ TEST(Url, NormalisesLikeTheWebView) {
       {"about:blank", "about", "", "", "blank", "about:blank"},
       // Found by fuzzing: "/\\" opens an authority like "//" and reads back the same.
       {"file:/\\3", "file", "3", "", "/", "file://3/"},
+      // A file address's "localhost" is no host at all, in any letter case.
+      {"file://localhost/etc/passwd", "file", "", "", "/etc/passwd", "file:///etc/passwd"},
+      {"FILE://LocalHost/tmp", "file", "", "", "/tmp", "file:///tmp"},
+      {"file://localhost", "file", "", "", "/", "file:///"},
+      {"http://localhost/", "http", "localhost", "", "/", "http://localhost/"},
       {"https:\\/example.com\\a", "https", "example.com", "", "/a", "https://example.com/a"},
       {"http://[::1]:8080/", "http", "[::1]", "8080", "/", "http://[::1]:8080/"},
   };

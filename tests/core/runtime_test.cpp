@@ -104,7 +104,7 @@ TEST(Runtime, ShutdownCancelsUnstartedWork) {
   auto start = [&](const char* name, json arguments) {
     auto promise = std::make_shared<std::promise<Result<json>>>();
     auto future = promise->get_future();
-    Call call{name, JsonArguments{std::move(arguments), {}},
+    Call call{name, JsonArguments{std::move(arguments), {}, {}},
               Responder([promise](Result<json> answer) { promise->set_value(std::move(answer)); })};
     EXPECT_TRUE(dispatch_command(call, commands));
     return future;

@@ -48,6 +48,12 @@ cyclic.self = cyclic;
 expect((await answerText(invoke("pc_say", cyclic))).length > 0, "cyclic arguments");
 expect((await answerText(invoke("pc_say", { text: 1n }))).length > 0, "BigInt arguments");
 
+// A lone surrogate leaves the page as an escape that no UTF-8 text holds: the
+// command reading its key answers the argument error in the program's words.
+const lone = await failure(invoke("pc_say", { text: "a\uD800b" }));
+expect(lone === "invalid args `text` for command `pc_say`: the arguments are not valid JSON: " +
+                "unpaired surrogate `\\ud800` at offset 10", "lone surrogate: " + lone);
+
 // Huge arguments: 16 MB of text, then 8 MB of bytes.
 const huge = await answerText(invoke("pc_wait", { ms: 1, pad: "x".repeat(16 * 1024 * 1024) }));
 expect(huge === "resolved", "huge JSON: " + huge);
@@ -67,4 +73,4 @@ expect(flood.every((text, i) => i % 3 === 0 ? text === "Command no_such_command_
 
 // Still answering.
 expect(await invoke("app:name") === "Kavren AI", "main loop answers after all that");
-return { tooDeep, fromFrame };
+return { tooDeep, fromFrame, lone };

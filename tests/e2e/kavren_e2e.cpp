@@ -47,8 +47,11 @@
 //                               by whoever started this process, else null
 //   __test.openStartWindow(label)  a hidden copy of the main window (its page
 //                               and navigation rule) under another label
-//   __test.service(settings)    how the service answers from now on, and the
-//                               requests it has had: see Service below
+//   __test.service(settings)    how the service answers from now on, the
+//                               requests it has had and the first line of
+//                               every request the program sent: see Service
+//   __test.snapshot(label)      the window's web view as WebKit draws it: a
+//                               PNG in Base64, transparent where the page is
 //   __test.showColour(x, y, width, height, r, g, b)  a window over everything
 //                               at that root rectangle, painted in one colour
 //   __test.desktopColour(r, g, b)  the desktop (the root window) in one
@@ -141,12 +144,15 @@ class RecordingOpener final : public Opener {
 // host only; every other request is refused, so nothing reaches the network.
 // Modes, set by the test: "refuse" (the default: the service cannot be
 // reached), "hold" (requests are read and never answered, until the mode
-// changes) and "answer" (every request gets `status`, held ones included).
+// changes) and "answer" (every request gets `status`, held ones included,
+// with a Location header when `location` is set). The proxy notes the first
+// line of every request it gets, in the order they come, refused ones too.
 class Service {
  public:
   struct Settings {
     std::string mode = "refuse";
     int status = 404;
+    std::string location;
   };
 
   const std::string& host() const { return host_; }
@@ -183,6 +189,7 @@ class Service {
     try {
       if (change.contains("mode")) next.mode = change["mode"].get<std::string>();
       if (change.contains("status")) next.status = change["status"].get<int>();
+      if (change.contains("location")) next.location = change["location"].get<std::string>();
     } catch (const nlohmann::json::exception& e) {
       return error(std::string("service settings: ") + e.what());
     }
@@ -195,7 +202,9 @@ class Service {
     return nlohmann::json{{"host", host_},
                           {"mode", settings_.mode},
                           {"status", settings_.status},
+                          {"location", settings_.location},
                           {"requests", requests_},
+                          {"proxied", proxied_},
                           {"answered", answered_}};
   }
 
@@ -233,6 +242,10 @@ class Service {
   // Worker thread of the socket service; blocking calls are fine here.
   void serve(GIOStream* proxy_client) {
     const std::string head = read_head(proxy_client);
+    if (!head.empty()) {
+      std::lock_guard lock(mutex_);
+      proxied_.push_back(head.substr(0, head.find("\r\n")));
+    }
     if (head.rfind("CONNECT " + host_ + ":443 ", 0) != 0) return;
     {
       std::lock_guard lock(mutex_);
@@ -251,10 +264,13 @@ class Service {
         const Settings settings = wait_while_held();
         if (settings.mode == "answer") {
           const std::string body = "<!DOCTYPE html><title>service</title>";
-          const bool sent = write_all(
-              tls, "HTTP/1.1 " + std::to_string(settings.status) +
-                       " Stand-in\r\nContent-Type: text/html\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          const std::string location =
+              settings.location.empty() ? "" : "Location: " + settings.location + "\r\n";
+          const bool sent =
+              write_all(tls, "HTTP/1.1 " + std::to_string(settings.status) +
+                                 " Stand-in\r\nContent-Type: text/html\r\n" + location +
+                                 "Content-Length: " + std::to_string(body.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + body);
           std::lock_guard lock(mutex_);
           answered_ += sent ? 1 : 0;
         }
@@ -271,6 +287,7 @@ class Service {
   std::condition_variable changed_;
   Settings settings_;
   std::vector<std::string> requests_;
+  std::vector<std::string> proxied_;
   unsigned answered_ = 0;
 };
 
@@ -753,6 +770,30 @@ struct EvalJob {
   JSCValue* message;
 };
 
+cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* job = static_cast<EvalJob*>(data);
+  GError* failure = nullptr;
+  cairo_surface_t* surface =
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+  if (!surface) {
+    webkit_script_message_reply_return_error_message(job->reply, error_text(failure).c_str());
+  } else {
+    std::vector<std::uint8_t> png;
+    cairo_surface_write_to_png_stream(surface, append_png, &png);
+    cairo_surface_destroy(surface);
+    reply_json(job->reply, job->message, nlohmann::json(base64_encode(png)).dump());
+  }
+  webkit_script_message_reply_unref(job->reply);
+  g_object_unref(job->message);
+  delete job;
+}
+
 // The outer rectangles of the shown windows, as the X server has them now.
 std::string shown_frames() {
   std::string frames;
@@ -852,6 +893,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   if (on_file_message(message, reply)) return TRUE;
+  if (auto label = string_field(message, "snapshot")) {
+    WebKitWebView* view = runner.app->web_view(*label);
+    if (!view) {
+      webkit_script_message_reply_return_error_message(reply, ("no window " + *label).c_str());
+      return TRUE;
+    }
+    auto* job =
+        new EvalJob{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(message))};
+    webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, nullptr,
+                                 on_snapshot, job);
+    return TRUE;
+  }
   if (string_field(message, "showColour")) {
     show_colour(message);
     reply_json(reply, message, "null");

@@ -24,16 +24,21 @@ const picture = (w, h, type = "image/png") => {
 const home = await __test.home();
 await __test.writeFile(".local/share/applications/kvtestapp.desktop",
                        btoa("[Desktop Entry]\nType=Application\nName=kvtestapp\nExec=true\n"));
+// A reverse-DNS name keeps its capitals; the name asked for is matched without case.
+await __test.writeFile(".local/share/applications/org.Kavren.TestTool.desktop",
+                       btoa("[Desktop Entry]\nType=Application\nName=TestTool\nExec=true\n"));
 
 expect(await invoke("pc_begin") === null, "pc_begin");
 try {
   // pc_launch: shell words open known places; installed names start.
-  for (const name of ["ENV.exe ", "kvtestapp", "Pictures", "recyclebin", "thispc"]) {
+  for (const name of ["ENV.exe ", "kvtestapp", "org.kavren.testtool", "Pictures", "recyclebin",
+                      "thispc"]) {
     same(await invoke("pc_launch", { name }), null, "pc_launch " + name);
   }
   same(await __test.started(), [
     { args: [], noWindow: false, program: "/usr/bin/env" },
     { desktopEntry: home + "/.local/share/applications/kvtestapp.desktop" },
+    { desktopEntry: home + "/.local/share/applications/org.Kavren.TestTool.desktop" },
   ], "programs started");
   same(await __test.opened(), [home + "/Pictures", "trash:///", "/"], "places opened");
   const missing = " topilmadi \u2014 bu kompyuterda o'rnatilmagan";
@@ -47,7 +52,7 @@ try {
   ]) {
     same(await failure(invoke("pc_launch", { name })), text, "pc_launch " + name);
   }
-  same((await __test.started()).length, 2, "no start after the refusals");
+  same((await __test.started()).length, 3, "no start after the refusals");
 
   // pc_paint_image: saved as an RGB PNG under Pictures/Kavren with the same
   // pixels, and handed to the Paint stand-in.

@@ -36,6 +36,7 @@
     procStats: () => ask({ procStats: true }),
     makeTree: (count) => ask({ makeTree: String(count) }),
     startedAt: () => ask({ startedAt: true }),
+    snapshot: (label) => ask({ snapshot: String(label) }),
     showColour: (x, y, width, height, r, g, b) =>
       ask({ showColour: true, x: String(x), y: String(y), width: String(width),
             height: String(height), r: String(r), g: String(g), b: String(b) }),

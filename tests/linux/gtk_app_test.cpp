@@ -264,5 +264,23 @@ TEST_F(GtkAppTest, ScriptsPostedBeforeTheFirstLoadRunAfterItInOrder) {
   EXPECT_TRUE(settle([&] { return title() == loaded + " d:function:complete"; })) << title();
 }
 
+// The XDG rules: an empty XDG_DATA_HOME counts as unset, a relative one is
+// ignored.
+TEST(ProfileFolder, UnderXdgDataHomeElseTheHomesShareFolder) {
+  const std::string home = g_get_home_dir();
+  const char* before = g_getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  g_setenv("XDG_DATA_HOME", "/srv/data", TRUE);
+  EXPECT_EQ(profile_folder("uz.kavren.desktop"), "/srv/data/uz.kavren.desktop");
+  for (const char* ignored : {"", "data", "./data"}) {
+    g_setenv("XDG_DATA_HOME", ignored, TRUE);
+    EXPECT_EQ(profile_folder("uz.kavren.desktop"), home + "/.local/share/uz.kavren.desktop")
+        << ignored;
+  }
+  g_unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(profile_folder("uz.kavren.desktop"), home + "/.local/share/uz.kavren.desktop");
+  if (before) g_setenv("XDG_DATA_HOME", saved.c_str(), TRUE);
+}
+
 }  // namespace
 }  // namespace kavren::gtk

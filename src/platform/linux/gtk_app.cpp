@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/linux/gtk_app_impl.h"
+#include "platform/linux/gtk_icons.h"
 #include "shell/origins.h"
 #include "shell/z85.h"
 
@@ -58,6 +59,7 @@ App::App(AppContext context, AppOptions options) : impl_(std::make_unique<Impl>(
   impl_->options = std::move(options);
   impl_->main_thread = std::this_thread::get_id();
   impl_->key = draw_key();
+  set_default_window_icons(impl_->context.default_window_icon);
 
   // One profile for every web view: cookies and storage of the service's
   // application persist across runs.

@@ -117,7 +117,8 @@ class App final : public Host, public Application {
   std::unique_ptr<Impl> impl_;
 };
 
-// The web views' profile folder: $XDG_DATA_HOME (else ~/.local/share) / identifier.
+// The web views' profile folder: $XDG_DATA_HOME / identifier, where an empty or
+// relative XDG_DATA_HOME counts as unset and ~/.local/share stands in.
 std::string profile_folder(std::string_view identifier);
 
 }  // namespace kavren::gtk

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,8 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace kavren::gtk {
+
+struct NavigationFilters;
 
 struct WindowRecord {
   App::Impl* app = nullptr;
@@ -41,6 +44,12 @@ struct WindowRecord {
   // Without a compositor the window shows only what its page draws.
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;
+  // What this window's web view refuses before any request (gtk_navigation):
+  // the scope, the first page while its filter is being made, and where the
+  // load under way was last redirected.
+  std::optional<NavigationScope> navigation_scope;
+  std::string pending_first_page;
+  std::string redirect_target;
 };
 
 // The screen's composited-changed handler of the windows cut to what their
@@ -70,6 +79,7 @@ struct App::Impl {
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
   bool loop_running = false;
   CompositedWatch composited_watch;
+  std::shared_ptr<NavigationFilters> navigation_filters;  // made on first use
 
   WindowRecord* find(std::string_view label) {
     const auto it = windows.find(label);

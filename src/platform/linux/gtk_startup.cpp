@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codec/asset_store.h"
+#include "platform/linux/gtk_icons.h"
 #include "platform/linux/x11_platform.h"
 
 namespace kavren::gtk {
@@ -45,6 +46,8 @@ class GtkStartupPlatform final : public StartupPlatform {
   std::unique_ptr<const AssetSource> built_in_assets() override {
     return std::make_unique<BuiltInAssetSet>(brotli_decode);
   }
+
+  std::vector<WindowIconImage> default_window_icon() override { return load_window_icons(); }
 
   Result<std::unique_ptr<Application>> make_application(AppContext context,
                                                         Dispatch dispatch) override {

@@ -11,6 +11,7 @@
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_app_impl.h"
 #include "platform/linux/gtk_monitor.h"
+#include "platform/linux/gtk_navigation.h"
 #include "shell/origins.h"
 
 namespace kavren::gtk {
@@ -60,13 +61,22 @@ void on_destroy(GtkWidget*, gpointer data) {
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No page opens a second window.
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  // Navigations are judged in on_resource: see there.
+  // Navigations are judged in on_resource and on_load_failed: see there. A
+  // redirect is noted, for a load that the navigation filter then stops.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (webkit_navigation_action_is_redirect(action)) {
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      static_cast<WindowRecord*>(data)->redirect_target = uri ? uri : "";
+    }
+  }
   return FALSE;
 }
 
@@ -112,6 +122,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       record->provisional = true;
+      record->redirect_target.clear();
       return;
     case WEBKIT_LOAD_REDIRECTED:
       return;
@@ -148,9 +159,11 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
   record->provisional = false;
   if (!failing_uri) return FALSE;
   // A target that never got as far as a request (a scheme the web view does
-  // not load, such as mailto:) is judged here.
-  if (record->refused_uri != failing_uri) judge_top_level(*record, view, failing_uri);
-  if (record->refused_uri == failing_uri) {
+  // not load, such as mailto:, or one the navigation filter stopped) is
+  // judged here.
+  const std::string target = failed_target(*record, failing_uri);
+  if (record->refused_uri != target) judge_top_level(*record, view, target.c_str());
+  if (record->refused_uri == target) {
     record->refused_uri.clear();
     return TRUE;  // refused by the rule: no error page, the page stays
   }
@@ -182,6 +195,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   record->app = impl_.get();
   record->label = s.label;
   record->on_navigation = s.on_navigation;
+  if (s.on_navigation) record->navigation_scope = s.navigation_scope;
   record->resizable = s.resizable;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -273,7 +287,7 @@ Result<void> App::build_window(const WindowSettings& s) {
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
   const std::string uri = std::string(LOCAL_ORIGIN) + "/" + s.page;
-  webkit_web_view_load_uri(raw->view, uri.c_str());
+  load_first_page(*impl_, *raw, uri);
 
   gtk_widget_show(view);
   if (s.centred) {
