@@ -11,6 +11,7 @@
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_object.h"
+#include "platform/linux/gtk_recovery.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -37,7 +38,14 @@ struct WindowRecord {
   // empty document; they wait here, in posting order, for that load.
   bool first_load_done = false;
   std::vector<std::string> waiting_scripts;
+  // The page's state and its reloads after a dead web process. The page is
+  // loaded anew then, and `first_load_done` is cleared until that load ends.
+  PageRecovery recovery;
 };
+
+// Runs the script in the window's page, or keeps it in `waiting_scripts`
+// while the page has not loaded.
+void run_when_loaded(WindowRecord& record, std::string script);
 
 // The address a bridge call is judged by: the document that made it, not a
 // load still under way.
