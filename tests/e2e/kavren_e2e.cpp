@@ -61,6 +61,20 @@
 //   __test.compositor(on)       starts or stops a compositing manager
 //                               (xcompmgr) of the runner's own and waits until
 //                               the screen has, or has no longer, one
+//   __test.webProcesses(label)  every web process that has served the window,
+//                               oldest first: {pid, at} (at: when its page
+//                               reported, ms of a monotonic clock)
+//   __test.endWebProcess(label) ends the window's current web process with
+//                               SIGKILL, as the out-of-memory killer does;
+//                               resolves with its pid. Ending the main
+//                               window's runs FILE again once the main page
+//                               has loaded anew (see restarts)
+//   __test.endWebProcesses(label, count)  ends the window's current web
+//                               process and the next count - 1 new ones, each
+//                               as soon as its page reports: a page that takes
+//                               its process down at once
+//   __test.restarts()           how many times FILE was started again after
+//                               its own page's process was ended
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -71,6 +85,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/prctl.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -85,6 +100,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -316,12 +332,26 @@ class RecordingProcesses final : public Processes {
   mutable nlohmann::json started_ = nlohmann::json::array();
 };
 
+// One web process that served a window: its pid, and when its page reported.
+struct WebProcess {
+  long pid = 0;
+  double at_ms = 0;
+};
+
 struct Runner {
   std::string test_body;
   RecordingOpener opener;
   RecordingProcesses processes;
   gtk::App* app = nullptr;
+  // Whether FILE runs in the main page now; how many times it was started;
+  // and whether its page's process was ended on purpose, so that it runs
+  // again once the main page has loaded anew.
   bool started = false;
+  unsigned runs = 0;
+  bool restart_expected = false;
+  std::map<std::string, std::vector<WebProcess>, std::less<>> web_processes;
+  // Windows whose next new web processes are ended at once, and how many.
+  std::map<std::string, int, std::less<>> to_end;
   std::string profile;
   GtkWidget* target = nullptr;
   int target_clicks = 0;
@@ -645,6 +675,42 @@ Result<nlohmann::json> make_tree(long count) {
     std::ofstream(folder / ("qzxload-" + std::to_string(i) + ".txt")) << i;
   }
   return nlohmann::json(root.string());
+}
+
+// Ends a web process of this program; never a process outside its tree.
+bool end_web_process(long pid) {
+  const std::vector<long> tree = process_tree();
+  if (pid <= 0 || pid == getpid() || std::find(tree.begin(), tree.end(), pid) == tree.end())
+    return false;
+  return kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+// The extension's report from a new page: which process serves the window.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), "kavren-test-pid") != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT64)) return FALSE;
+  const std::string label = static_cast<const char*>(data);
+  const long pid = static_cast<long>(g_variant_get_int64(parameters));
+  runner.web_processes[label].push_back(
+      WebProcess{pid, static_cast<double>(g_get_monotonic_time()) / 1000.0});
+  if (auto found = runner.to_end.find(label); found != runner.to_end.end()) {
+    end_web_process(pid);
+    if (--found->second <= 0) runner.to_end.erase(found);
+  }
+  return TRUE;
+}
+
+void free_label(gpointer data, GClosure*) { g_free(data); }
+
+void on_main_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+  if (runner.restart_expected) runner.started = false;
+}
+
+std::optional<long> current_web_process(const std::string& label) {
+  const auto found = runner.web_processes.find(label);
+  if (found == runner.web_processes.end() || found->second.empty()) return std::nullopt;
+  return found->second.back().pid;
 }
 
 gboolean on_colour_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
@@ -1094,6 +1160,43 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     }
     return TRUE;
   }
+  if (auto label = string_field(message, "webProcesses")) {
+    nlohmann::json list = nlohmann::json::array();
+    if (const auto found = runner.web_processes.find(*label); found != runner.web_processes.end()) {
+      for (const auto& process : found->second)
+        list.push_back({{"pid", process.pid}, {"at", process.at_ms}});
+    }
+    reply_json(reply, message, list.dump());
+    return TRUE;
+  }
+  if (auto label = string_field(message, "endWebProcess")) {
+    const std::optional<long> pid = current_web_process(*label);
+    if (*label == "main") runner.restart_expected = true;
+    if (!pid || !end_web_process(*pid)) {
+      runner.restart_expected = false;
+      webkit_script_message_reply_return_error_message(
+          reply, ("no web process to end for " + *label).c_str());
+      return TRUE;
+    }
+    reply_json(reply, message, std::to_string(*pid));
+    return TRUE;
+  }
+  if (auto label = string_field(message, "endWebProcesses")) {
+    const int count = int_field(message, "count");
+    const std::optional<long> pid = current_web_process(*label);
+    if (count < 1 || !pid || !end_web_process(*pid)) {
+      webkit_script_message_reply_return_error_message(
+          reply, ("no web process to end for " + *label).c_str());
+      return TRUE;
+    }
+    if (count > 1) runner.to_end[*label] = count - 1;
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (string_field(message, "restarts")) {
+    reply_json(reply, message, std::to_string(runner.runs - 1));
+    return TRUE;
+  }
   if (string_field(message, "startedAt")) {
     const char* t0 = std::getenv("KAVREN_E2E_T0");
     reply_json(reply, message, t0 ? nlohmann::json(std::atof(t0) * 1000.0).dump() : "null");
@@ -1103,10 +1206,16 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
+void on_test_done(GObject* source, GAsyncResult* result, gpointer data) {
   GError* failure = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                           result, &failure);
+  // A run whose page the test ended on purpose: the next run answers.
+  if (GPOINTER_TO_UINT(data) != runner.runs || runner.restart_expected) {
+    if (failure) g_error_free(failure);
+    if (value) g_object_unref(value);
+    return;
+  }
   if (!value) finish("ERROR " + error_text(failure), 1);
   finish("RESULT " + json_of(value), 0);
 }
@@ -1114,9 +1223,12 @@ void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || runner.started) return;
   runner.started = true;
+  runner.restart_expected = false;
+  ++runner.runs;
   const std::string body = std::string(kavren::E2E_PRELUDE_JS) + "\n" + runner.test_body;
   webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_test_done, nullptr);
+                                                 nullptr, on_test_done,
+                                                 GUINT_TO_POINTER(runner.runs));
 }
 
 }  // namespace
@@ -1178,6 +1290,7 @@ int main(int argc, char** argv) {
         g_tls_certificate_new_from_files(KAVREN_E2E_CERT, KAVREN_E2E_KEY, &failure);
     if (!certificate) finish("ERROR service certificate: " + error_text(failure), 1);
     runner.service.start(certificate);
+    webkit_web_context_set_web_extensions_directory(app.web_context(), KAVREN_E2E_WEB_EXTENSIONS);
     webkit_web_context_allow_tls_certificate_for_host(app.web_context(), certificate,
                                                       runner.service.host().c_str());
     const std::string address = "http://127.0.0.1:" + std::to_string(runner.service.port());
@@ -1187,7 +1300,10 @@ int main(int argc, char** argv) {
     webkit_network_proxy_settings_free(proxy);
   };
   options.on_web_view = [](gtk::App&, std::string_view label, WebKitWebView* view) {
+    g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_user_message),
+                          g_strndup(label.data(), label.size()), free_label, GConnectFlags{});
     if (label != "main") return;
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_main_process_ended), nullptr);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "kavren_test",
                                                                            nullptr);

@@ -37,6 +37,10 @@
     makeTree: (count) => ask({ makeTree: String(count) }),
     startedAt: () => ask({ startedAt: true }),
     snapshot: (label) => ask({ snapshot: String(label) }),
+    webProcesses: (label) => ask({ webProcesses: String(label) }),
+    endWebProcess: (label) => ask({ endWebProcess: String(label) }),
+    endWebProcesses: (label, count) => ask({ endWebProcesses: String(label), count: String(count) }),
+    restarts: () => ask({ restarts: true }),
     showColour: (x, y, width, height, r, g, b) =>
       ask({ showColour: true, x: String(x), y: String(y), width: String(width),
             height: String(height), r: String(r), g: String(g), b: String(b) }),

@@ -12,6 +12,7 @@
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_object.h"
+#include "platform/linux/gtk_recovery.h"
 #include "platform/linux/gtk_shape.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -50,6 +51,9 @@ struct WindowRecord {
   std::optional<NavigationScope> navigation_scope;
   std::string pending_first_page;
   std::string redirect_target;
+  // The page's state and its reloads after a dead web process. The page is
+  // loaded anew then, and `first_load_done` is cleared until that load ends.
+  PageRecovery recovery;
 };
 
 // The screen's composited-changed handler of the windows cut to what their
@@ -61,6 +65,10 @@ struct CompositedWatch {
   CompositedWatch(const CompositedWatch&) = delete;
   CompositedWatch& operator=(const CompositedWatch&) = delete;
 };
+
+// Runs the script in the window's page, or keeps it in `waiting_scripts`
+// while the page has not loaded.
+void run_when_loaded(WindowRecord& record, std::string script);
 
 // The address a bridge call is judged by: the document that made it, not a
 // load still under way.

@@ -282,6 +282,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
+  watch_web_process(*raw);
   impl_->windows.emplace(s.label, std::move(record));
   if (s.transparent) cut_to_drawn_parts(*raw);
 
@@ -389,13 +390,17 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
   });
 }
 
+void run_when_loaded(WindowRecord& record, std::string script) {
+  if (!record.first_load_done) {
+    record.waiting_scripts.push_back(std::move(script));
+    return;
+  }
+  evaluate(record.view, script);
+}
+
 Result<void> App::run_script(std::string_view label, std::string script) {
   return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
-    if (!r.first_load_done) {
-      r.waiting_scripts.push_back(script);
-      return;
-    }
-    evaluate(r.view, script);
+    run_when_loaded(r, script);
   });
 }
 
