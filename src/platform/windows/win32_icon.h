@@ -21,6 +21,10 @@ struct WindowIcon {
 // failure. Start-up thread.
 std::optional<WindowIcon> load_default_window_icon();
 
+// An icon made from the image, for a window's title bar and task bar; none
+// when the system refuses. Any thread.
+Icon make_icon(const WindowIcon& image);
+
 // The same from a given module and size; the error says why.
 Result<WindowIcon> load_window_icon(HMODULE module, int width, int height);
 
