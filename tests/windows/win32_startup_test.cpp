@@ -123,8 +123,7 @@ TEST(Win32Startup, AMissingRuntimeShowsItsDialogAndEndsWithTheSetupFailure) {
   // The profile folder was made before the web view was asked for.
   const std::wstring profile = profile_folder(app_identifier(SERVICE_DOMAIN));
   ASSERT_FALSE(profile.empty());
-  EXPECT_NE(GetFileAttributesW(profile.c_str()), INVALID_FILE_ATTRIBUTES)
-      << to_utf8_lossy(profile);
+  EXPECT_NE(GetFileAttributesW(profile.c_str()), INVALID_FILE_ATTRIBUTES) << to_utf8_lossy(profile);
 }
 
 }  // namespace

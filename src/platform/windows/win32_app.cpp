@@ -93,15 +93,14 @@ App::App(AppContext context, AppOptions options) : impl_(std::make_unique<Impl>(
 
 App::~App() {
   impl_->running = false;
-  // Each window's destruction removes its record.
-  while (!impl_->windows.empty()) {
-    WindowRecord* record = impl_->windows.begin()->second.get();
-    if (record->window) {
-      DestroyWindow(record->window);
-    } else {
-      impl_->windows.erase(impl_->windows.begin());
-    }
+  impl_->loop_running = false;
+  // Each window's destruction removes its record; what is left goes after.
+  std::vector<HWND> windows;
+  for (auto& [label, record] : impl_->windows) {
+    if (record->window) windows.push_back(record->window);
   }
+  for (HWND window : windows) DestroyWindow(window);
+  impl_->windows.clear();
   if (impl_->message_window) DestroyWindow(impl_->message_window);
 }
 
