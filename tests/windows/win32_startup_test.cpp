@@ -10,6 +10,7 @@
 
 #include "platform/windows/win32_app.h"
 #include "platform/windows/win32_handle.h"
+#include "platform/windows/win32_startup.h"
 #include "platform/windows/win32_text.h"
 #include "shell/context.h"
 #include "shell/origins.h"
@@ -47,6 +48,33 @@ BOOL CALLBACK collect_texts(HWND window, LPARAM data) {
   GetWindowTextW(window, text, 1024);
   reinterpret_cast<std::wstring*>(data)->append(text).append(L"\n");
   return TRUE;
+}
+
+TEST(Win32Startup, TheContextThreadHasItsNameAndAn8MiBStack) {
+  auto platform = make_startup_platform();
+  DWORD caller = GetCurrentThreadId(), worker = 0;
+  ULONG_PTR low = 0, high = 0;
+  std::wstring name;
+  ASSERT_TRUE(
+      platform
+          ->run_on_thread(CONTEXT_THREAD_NAME, CONTEXT_STACK_BYTES,
+                          [&] {
+                            worker = GetCurrentThreadId();
+                            GetCurrentThreadStackLimits(&low, &high);
+                            using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+                            const auto describe = reinterpret_cast<GetThreadDescriptionFn>(
+                                reinterpret_cast<void*>(GetProcAddress(
+                                    GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+                            PWSTR text = nullptr;
+                            if (describe && SUCCEEDED(describe(GetCurrentThread(), &text)))
+                              name = text;
+                            LocalFree(text);
+                          })
+          .ok());
+  EXPECT_NE(worker, 0u);
+  EXPECT_NE(worker, caller);
+  EXPECT_EQ(high - low, CONTEXT_STACK_BYTES);
+  EXPECT_EQ(name, L"gen-context");
 }
 
 TEST(Win32Startup, AMissingRuntimeShowsItsDialogAndEndsWithTheSetupFailure) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/startup.h"
 #include "platform/windows/win32_app.h"
 #include "platform/windows/win32_error.h"
 #include "platform/windows/win32_platform.h"
@@ -79,9 +78,10 @@ class Win32StartupPlatform final : public StartupPlatform {
 
 }  // namespace
 
-int run_program() {
-  Win32StartupPlatform platform;
-  return kavren::run_program(platform);
+std::unique_ptr<StartupPlatform> make_startup_platform() {
+  return std::make_unique<Win32StartupPlatform>();
 }
+
+int run_program() { return kavren::run_program(*make_startup_platform()); }
 
 }  // namespace kavren::win32
