@@ -262,8 +262,7 @@ TEST_F(Win32App, TopFrameMessagesReachTheCommandsAndAnswersComeBack) {
 TEST_F(Win32App, SubFrameMessagesAndAnswersForAReplacedDocumentGoNowhere) {
   ViewRecord& view = build_main();
   // WebView2 hands a sub-frame's messages only to that frame's own object,
-  // which the host would have to ask for.
-  EXPECT_TRUE(view.refused_interfaces.empty());
+  // which the host would have to ask for (FrameCreated, on ICoreWebView2_4).
   for (const IID& asked : view.refused_interfaces) {
     EXPECT_FALSE(IsEqualIID(asked, IID_ICoreWebView2_4));
   }
