@@ -39,8 +39,8 @@ class GtkRecoveryTest : public ::testing::Test {
     g_setenv("XDG_DATA_HOME", profile_, TRUE);
     AppOptions options;
     options.opener = &opener_;
-    app_ = std::make_unique<App>(generated_context(std::make_unique<BuiltInAssetSet>(brotli_decode)),
-                                 std::move(options));
+    app_ = std::make_unique<App>(
+        generated_context(std::make_unique<BuiltInAssetSet>(brotli_decode)), std::move(options));
   }
   void TearDown() override {
     app_.reset();
