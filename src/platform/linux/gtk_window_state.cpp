@@ -33,7 +33,9 @@ gboolean check_iconified(gpointer data) {
 }  // namespace
 
 void minimise_window(WindowRecord& record) {
-  if (record.withdrawn_for_minimise) return;  // out of sight already
+  if (record.withdrawn_for_minimise && !gtk_widget_get_visible(record.window))
+    return;                               // out of sight already
+  record.withdrawn_for_minimise = false;  // shown again by other means
   gtk_window_iconify(GTK_WINDOW(record.window));
   if (gtk_widget_get_mapped(record.window) && !record.iconify_check.active())
     record.iconify_check.set(g_timeout_add(ICONIFY_WAIT_MS, check_iconified, &record));
