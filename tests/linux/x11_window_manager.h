@@ -76,7 +76,7 @@ enum class ManagerAnswer {
 // gets `first_limit` before it counts as silent.
 inline ManagerAnswer sync_with_window_manager(
     std::chrono::milliseconds limit = std::chrono::milliseconds(30000),
-    std::chrono::milliseconds first_limit = std::chrono::milliseconds(5000)) {
+    std::chrono::milliseconds first_limit = std::chrono::milliseconds(10000)) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return ManagerAnswer::answered;
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
