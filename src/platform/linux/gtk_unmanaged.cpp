@@ -11,19 +11,20 @@
 namespace kavren::gtk {
 namespace {
 
-struct Focus {
+// The record's X display and top-level X window.
+struct XWindowOf {
   Display* display = nullptr;
-  Window window = 0;  // the unmanaged window's
+  Window window = 0;
 };
 
-std::optional<Focus> x_focus_of(WindowRecord& record) {
+std::optional<XWindowOf> x_window_of(WindowRecord& record) {
   GdkWindow* gdk_window = record.window ? gtk_widget_get_window(record.window) : nullptr;
   if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return std::nullopt;
-  return Focus{GDK_WINDOW_XDISPLAY(gdk_window), gdk_x11_window_get_xid(gdk_window)};
+  return XWindowOf{GDK_WINDOW_XDISPLAY(gdk_window), gdk_x11_window_get_xid(gdk_window)};
 }
 
 // Whether the focus is on the window or inside it (GDK keeps a focus child).
-bool holds_focus(const Focus& f) {
+bool holds_focus(const XWindowOf& f) {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(f.display, &focus, &revert);
@@ -51,7 +52,7 @@ void set_focus(Display* display, Window window, Time time) {
 // window takes it itself, at the time of the click that asked for it.
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
-  const auto f = x_focus_of(*record);
+  const auto f = x_window_of(*record);
   if (event->type != GDK_BUTTON_PRESS || !f) return FALSE;
   if (!holds_focus(*f)) {
     Window focus = 0;
@@ -68,7 +69,7 @@ gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
 // pointer leaves.
 gboolean on_leave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
-  const auto f = x_focus_of(*record);
+  const auto f = x_window_of(*record);
   if (event->mode != GDK_CROSSING_NORMAL || event->detail == GDK_NOTIFY_INFERIOR || !f ||
       record->focus_before == 0 || !holds_focus(*f)) {
     return FALSE;
