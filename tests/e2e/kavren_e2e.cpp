@@ -26,15 +26,27 @@
 //                               folder, or absolute inside it)
 //   __test.settled()            resolves once the window manager and the
 //                               program are done placing the shown windows
+//                               (with a manager that never answers
+//                               frame-extents requests: once they have not
+//                               moved for 200 ms)
 //   __test.xInfo(label)         the window as the X server sees it: {exists,
 //                               mapped, iconified, above, stack (its top-level
 //                               frame's place among the root's children,
-//                               bottom first), x, y, width, height (root)}
+//                               bottom first), x, y, width, height (root),
+//                               shape (its bounding shape's extents [x, y,
+//                               width, height], or null when it has none)}
 //   __test.moveWindow(label, x, y)  asks the window manager to move it
 //   __test.click(x, y)          a left click at the root point, through XTest
 //   __test.key(name)            a press and release of the X keysym `name`
 //   __test.clickTarget(x, y, width, height)  a plain window counting clicks
 //   __test.targetClicks()       how many button presses it got so far
+//   __test.userWindow()         another program's window, shown on first
+//                               use: a plain window on a connection of its
+//                               own, framed, placed and focused by the window
+//                               manager; its xInfo and `keys`, the names of
+//                               the keys it got so far
+//   __test.focus()              who has the keyboard focus: a label, "user",
+//                               "none", or "other" and the window's name
 //   __test.procStats()          {threads, peakThreads, rssKb, blockingCap, sanitized,
 //                               tree: {processes, rssKb, pssKb}}: this
 //                               process's threads (now, and the most seen by
@@ -82,6 +94,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/prctl.h>
@@ -357,6 +370,9 @@ struct Runner {
   int target_clicks = 0;
   Service service;
   GPid compositor = 0;
+  // The window manager never answers frame-extents requests: the windows are
+  // watched for a while instead.
+  bool manager_silent = false;
 };
 
 Runner runner;
@@ -554,27 +570,134 @@ int stack_place(Window top) {
   return place;
 }
 
-nlohmann::json x_info(GtkWidget* toplevel) {
-  GdkWindow* gdk_window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
-  if (!gdk_window) return {{"exists", false}};
+// WM_STATE as the window manager set it: 1 normal, 3 iconic, 0 none.
+long wm_state(Window window) {
+  Display* display = x_display();
+  const Atom property = XInternAtom(display, "WM_STATE", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count > 0 && format == 32) {
+    state = reinterpret_cast<const long*>(data)[0];
+  }
+  if (data) XFree(data);
+  return state;
+}
+
+nlohmann::json x_info_of(Window window) {
   Display* display = x_display();
   XSync(display, False);
-  const Window window = gdk_x11_window_get_xid(gdk_window);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return {{"exists", false}};
+  if (!window || !XGetWindowAttributes(display, window, &attributes)) return {{"exists", false}};
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  Bool bounding = False, clip = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+  XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch);
   return {{"exists", true},
           {"xid", static_cast<std::uint64_t>(window)},
+          {"shape", bounding ? nlohmann::json{bx, by, bw, bh} : nlohmann::json(nullptr)},
           {"mapped", attributes.map_state == IsViewable},
-          {"iconified", has_net_state(window, "_NET_WM_STATE_HIDDEN")},
+          {"iconified", has_net_state(window, "_NET_WM_STATE_HIDDEN") || wm_state(window) == 3},
           {"above", has_net_state(window, "_NET_WM_STATE_ABOVE")},
           {"stack", stack_place(top_level_of(window))},
           {"x", x},
           {"y", y},
           {"width", attributes.width},
           {"height", attributes.height}};
+}
+
+Window xid_of(GtkWidget* toplevel) {
+  GdkWindow* gdk_window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+  return gdk_window ? gdk_x11_window_get_xid(gdk_window) : 0;
+}
+
+nlohmann::json x_info(GtkWidget* toplevel) { return x_info_of(xid_of(toplevel)); }
+
+Window label_xid(const std::string& label) {
+  WebKitWebView* view = runner.app->web_view(label);
+  return view ? xid_of(gtk_widget_get_toplevel(GTK_WIDGET(view))) : 0;
+}
+
+// Another program's window: a plain window on a connection of its own, which
+// the window manager frames, places and focuses as it does any program's. It
+// notes the keys it gets.
+struct UserWindow {
+  Display* display = nullptr;
+  Window window = 0;
+  std::vector<std::string> keys;
+};
+UserWindow user_window;
+
+Result<nlohmann::json> show_user_window() {
+  UserWindow& u = user_window;
+  if (!u.display) {
+    u.display = XOpenDisplay(nullptr);
+    if (!u.display) return error("userWindow: no display");
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(u.display, DefaultScreen(u.display));
+    attributes.event_mask = KeyPressMask | FocusChangeMask | StructureNotifyMask;
+    u.window =
+        XCreateWindow(u.display, DefaultRootWindow(u.display), 80, 80, 640, 400, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XStoreName(u.display, u.window, "user window");
+    XClassHint class_hint{const_cast<char*>("user-window"), const_cast<char*>("UserWindow")};
+    XSetClassHint(u.display, u.window, &class_hint);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(u.display, u.window, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = 80;
+    size.y = 80;
+    size.width = 640;
+    size.height = 400;
+    XSetWMNormalHints(u.display, u.window, &size);
+    XMapWindow(u.display, u.window);
+  }
+  XSync(u.display, False);
+  while (XPending(u.display)) {
+    XEvent event;
+    XNextEvent(u.display, &event);
+    if (event.type != KeyPress) continue;
+    const KeySym sym = XLookupKeysym(&event.xkey, 0);
+    const char* name = XKeysymToString(sym);
+    u.keys.push_back(name ? name : "?");
+  }
+  nlohmann::json info = x_info_of(u.window);
+  info["keys"] = u.keys;
+  return info;
+}
+
+// Which window has the keyboard focus: a window's label, "user" for the
+// user's window, "none" for none or the root, "other" and its name for any
+// other window (a window manager's own).
+std::string focus_owner() {
+  Display* display = x_display();
+  XSync(display, False);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display)) return "none";
+  const Window top = top_level_of(focus);
+  for (const char* label : {"main", "pc-panel", "pc-overlay"}) {
+    const Window window = label_xid(label);
+    if (window && top_level_of(window) == top) return label;
+  }
+  if (user_window.window && top_level_of(user_window.window) == top) return "user";
+  char* name = nullptr;
+  XFetchName(display, top, &name);
+  const std::string text = std::string("other ") + (name ? name : "");
+  if (name) XFree(name);
+  return text;
 }
 
 gboolean on_target_press(GtkWidget*, GdkEvent* event, gpointer) {
@@ -890,11 +1013,12 @@ struct SettleJob {
 // manager handles it, and what it sent back is read; the program then reacts
 // in the main loop before the next round (an idle source runs after pending
 // events). Settled once two whole rounds leave every frame where it was.
+// With a manager that gives no answer to wait for, rounds are 100 ms apart.
 gboolean settle_round(gpointer data) {
   auto* job = static_cast<SettleJob*>(data);
   GdkDisplay* display = gdk_display_get_default();
   gdk_display_sync(display);
-  const bool answered = kavren::test::wait_for_window_manager();
+  const bool answered = runner.manager_silent || kavren::test::wait_for_window_manager();
   gdk_display_sync(display);
   const std::string frames = shown_frames();
   job->unchanged = frames == job->frames ? job->unchanged + 1 : 0;
@@ -1045,7 +1169,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (string_field(message, "settled")) {
     auto* job = new SettleJob{webkit_script_message_reply_ref(reply),
                               JSC_VALUE(g_object_ref(message)), shown_frames()};
-    g_idle_add(settle_round, job);
+    if (runner.manager_silent) {
+      g_timeout_add(100, settle_round, job);
+    } else {
+      g_idle_add(settle_round, job);
+    }
     return TRUE;
   }
   if (auto label = string_field(message, "windowInfo")) {
@@ -1141,6 +1269,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
                       int_field(message, "height"));
     gtk_widget_show(runner.target);
     reply_json(reply, message, x_info(runner.target).dump());
+    return TRUE;
+  }
+  if (string_field(message, "userWindow")) {
+    auto info = show_user_window();
+    if (!info) {
+      webkit_script_message_reply_return_error_message(reply, info.error().c_str());
+    } else {
+      reply_json(reply, message, info->dump());
+    }
+    return TRUE;
+  }
+  if (string_field(message, "focus")) {
+    reply_json(reply, message, nlohmann::json(focus_owner()).dump());
     return TRUE;
   }
   if (string_field(message, "targetClicks")) {
@@ -1275,8 +1416,15 @@ int main(int argc, char** argv) {
 
   // A window manager still busy with an earlier test's windows or key
   // mappings would place this test's windows late.
-  if (!kavren::test::wait_for_window_manager())
-    finish("ERROR the window manager does not answer", 1);
+  switch (kavren::test::sync_with_window_manager()) {
+    case kavren::test::ManagerAnswer::answered:
+      break;
+    case kavren::test::ManagerAnswer::silent:
+      runner.manager_silent = true;
+      break;
+    case kavren::test::ManagerAnswer::busy:
+      finish("ERROR the window manager does not answer", 1);
+  }
 
   gtk::ProgramOptions options;
   options.opener = &runner.opener;

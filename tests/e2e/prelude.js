@@ -33,6 +33,8 @@
     clickTarget: (x, y, width, height) => ask({ clickTarget: true, x: String(x), y: String(y),
                                                 width: String(width), height: String(height) }),
     targetClicks: () => ask({ targetClicks: true }),
+    userWindow: () => ask({ userWindow: true }),
+    focus: () => ask({ focus: true }),
     procStats: () => ask({ procStats: true }),
     makeTree: (count) => ask({ makeTree: String(count) }),
     startedAt: () => ask({ startedAt: true }),

@@ -42,6 +42,14 @@ struct WindowRecord {
   // empty document; they wait here, in posting order, for that load.
   bool first_load_done = false;
   std::vector<std::string> waiting_scripts;
+  // Placed, stacked and focused by the program, not the window manager; and
+  // the X window that had the focus before a click gave it to this one.
+  bool unmanaged = false;
+  std::uint64_t focus_before = 0;
+  // Minimised: the check whether the window manager iconified it, and
+  // whether it was withdrawn instead.
+  SourceId iconify_check;
+  bool withdrawn_for_minimise = false;
   // Without a compositor the window shows only what its page draws.
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;

@@ -12,6 +12,8 @@
 #include "platform/linux/gtk_app_impl.h"
 #include "platform/linux/gtk_monitor.h"
 #include "platform/linux/gtk_navigation.h"
+#include "platform/linux/gtk_unmanaged.h"
+#include "platform/linux/gtk_window_state.h"
 #include "shell/origins.h"
 
 namespace kavren::gtk {
@@ -284,6 +286,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   watch_web_process(*raw);
   impl_->windows.emplace(s.label, std::move(record));
+  if (kept_unmanaged(s.decorations, s.always_on_top)) keep_unmanaged(*raw);
   if (s.transparent) cut_to_drawn_parts(*raw);
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
@@ -331,20 +334,15 @@ Result<void> App::hide(std::string_view label) {
 }
 
 Result<void> App::minimise(std::string_view label) {
-  return post_to_window(*this, *impl_, label,
-                        [](WindowRecord& r) { gtk_window_iconify(GTK_WINDOW(r.window)); });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { minimise_window(r); });
 }
 
 Result<void> App::unminimise(std::string_view label) {
-  return post_to_window(*this, *impl_, label,
-                        [](WindowRecord& r) { gtk_window_deiconify(GTK_WINDOW(r.window)); });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { unminimise_window(r); });
 }
 
 Result<void> App::focus(std::string_view label) {
-  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
-    gtk_window_present(GTK_WINDOW(r.window));
-    gtk_widget_grab_focus(GTK_WIDGET(r.view));
-  });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { activate_window(r); });
 }
 
 Result<void> App::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
@@ -379,7 +377,7 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
     // window lets through (openbox ignores a client's input shape), and a
     // click-through window has nothing to gain from being framed or focused.
     if (gdk_window && !gtk_widget_get_mapped(r.window))
-      gdk_window_set_override_redirect(gdk_window, through);
+      gdk_window_set_override_redirect(gdk_window, through || r.unmanaged);
     if (through) {
       cairo_region_t* empty = cairo_region_create();
       gtk_widget_input_shape_combine_region(r.window, empty);
