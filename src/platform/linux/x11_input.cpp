@@ -1,16 +1,26 @@
 #include "platform/linux/x11_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/utf8.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_keyboard.h"
+#include "platform/linux/x11_keyboard_state.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_receiver.h"
+#include "platform/linux/x11_spare_keys.h"
+#include "platform/linux/x11_text_pages.h"
 
 namespace kavren::x11 {
 namespace {
@@ -36,17 +46,20 @@ int to_wire(std::int64_t position) {
                                                    std::numeric_limits<std::int16_t>::max()));
 }
 
-bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
-
 class X11Simulator final : public InputSimulator {
  public:
-  explicit X11Simulator(DisplayPtr display)
-      : display_(std::move(display)), keyboard_(display_.get()) {}
+  explicit X11Simulator(DisplayPtr display) : display_(std::move(display)) {}
 
   // Whatever this simulator still holds down goes up before the connection
-  // closes, and spare key codes are given back.
+  // closes, and spare key codes are given back once the receiver has read
+  // the keys sent through them.
   ~X11Simulator() override {
     for (unsigned code : held_) XTestFakeKeyEvent(d(), code, False, CurrentTime);
+    if (named_spares_ && named_spares_->bound()) {
+      wait_for_receiver(d(), key_events_);
+      (void)named_spares_->release();
+      wait_for_window_manager(d());
+    }
     XSync(d(), False);
   }
 
@@ -95,32 +108,36 @@ class X11Simulator final : public InputSimulator {
 
   Result<void> send_key(Key key, Direction direction) override {
     std::optional<unsigned> code;
-    bool always_click = false;
     if (key.kind == Key::Kind::named) {
       const std::optional<KeySymbol> keysym = named_keysym(key.code);
       if (!keysym) return invalid("the key has no X keysym");
-      code = keyboard_.find_keysym(*keysym);
-      if (!code) code = keyboard_.bind_spare(*keysym);
+      code = keyboard().find_keysym(*keysym);
+      if (!code) {
+        Result<unsigned> spare = bind_named(*keysym);
+        if (!spare) return error(spare.error());
+        code = *spare;
+      }
     } else {
       const auto ch = static_cast<char32_t>(key.code);
       if (ch == U'\t' || ch == U'\n') {
         const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
-        code = keyboard_.find_keysym(keysym);
-        if (!code) code = keyboard_.bind_spare(keysym);
-      } else if (const std::optional<KeyStroke> stroke = keyboard_.find_character(ch)) {
+        code = keyboard().find_keysym(keysym);
+        if (!code) {
+          Result<unsigned> spare = bind_named(keysym);
+          if (!spare) return error(spare.error());
+          code = *spare;
+        }
+      } else if (const std::optional<KeyStroke> stroke = keyboard().find_character(ch)) {
         // The layout's key alone: a shifted character does not press Shift
         // of itself, the combination says whether Shift is held.
         code = stroke->keycode;
       } else {
-        // A character the layout lacks is typed whole, whatever the direction.
-        const KeySymbol keysym = character_keysym(ch);
-        if (keysym == 0) return invalid("the character has no X keysym");
-        code = keyboard_.bind_spare(keysym);
-        always_click = true;
+        // A character the layout lacks is typed whole, whatever the
+        // direction, with the keys of the combination still held.
+        if (character_keysym(ch) == 0) return invalid(NO_KEYSYM);
+        return type_characters(std::u32string(1, ch));
       }
     }
-    if (!code) return failed(NO_SPARE_KEYCODE);
-    if (always_click) direction = Direction::click;
     bool sent = true;
     if (direction != Direction::release) sent = key_event(*code, true) && sent;
     if (direction != Direction::press) sent = key_event(*code, false) && sent;
@@ -129,57 +146,154 @@ class X11Simulator final : public InputSimulator {
 
   // Every character through the layout where it has a key (with Shift for a
   // shifted one), else through a spare key code; tab and line feed as their
-  // keys, a carriage return as Return unless a line feed follows it. Other
-  // control characters have no key and are left out.
+  // keys, a carriage return as Return unless a line feed follows it. The
+  // keyboard's own state (held modifiers, locks, latches) is set aside
+  // meanwhile, so it changes nothing.
   Result<void> type_text(std::string_view text) override {
-    // Checked whole first, so a refused text sends nothing at all.
+    std::u32string characters;
     for (std::size_t pos = 0; pos < text.size();) {
       const std::optional<char32_t> scalar = next_scalar(text, pos);
-      if (scalar == U'\0') return invalid(TEXT_HAS_NUL);
-      if (scalar && !is_control(*scalar) && !keyboard_.find_character(*scalar) &&
-          character_keysym(*scalar) == 0) {
-        return invalid("the character has no X keysym");
-      }
-    }
-    bool sent = true;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      const std::optional<char32_t> scalar = next_scalar(text, pos);
       if (!scalar) continue;
-      const char32_t ch = *scalar;
-      std::optional<KeyStroke> stroke;
-      if (ch == U'\t' || ch == U'\n' || ch == U'\r') {
-        if (ch == U'\r' && pos < text.size() && text[pos] == '\n') continue;
-        const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
-        if (auto code = keyboard_.find_keysym(keysym))
-          stroke = KeyStroke{*code, false};
-        else if (auto spare = keyboard_.bind_spare(keysym))
-          stroke = KeyStroke{*spare, false};
-      } else if (is_control(ch)) {
-        continue;
-      } else {
-        stroke = keyboard_.find_character(ch);
-        if (!stroke) {
-          if (auto spare = keyboard_.bind_spare(character_keysym(ch)))
-            stroke = KeyStroke{*spare, false};
-        }
-      }
-      if (!stroke) return failed(NO_SPARE_KEYCODE);
-      const bool shift = stroke->shift && keyboard_.shift_keycode() != 0;
-      if (shift)
-        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), True, CurrentTime) && sent;
-      sent = XTestFakeKeyEvent(d(), stroke->keycode, True, CurrentTime) && sent;
-      sent = XTestFakeKeyEvent(d(), stroke->keycode, False, CurrentTime) && sent;
-      if (shift)
-        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), False, CurrentTime) && sent;
+      if (*scalar == U'\0') return invalid(TEXT_HAS_NUL);
+      if (*scalar == U'\r' && pos < text.size() && text[pos] == '\n') continue;
+      characters += *scalar == U'\r' ? U'\n' : *scalar;
     }
-    return finish(sent);
+    return type_characters(characters);
   }
 
  private:
-  static constexpr std::string_view NO_SPARE_KEYCODE = "no free key code for the character";
+  static constexpr std::string_view NO_KEYSYM = "the character has no X keysym";
 
   Display* d() const { return display_.get(); }
+
+  Keyboard& keyboard() {
+    if (!keyboard_) keyboard_.emplace(d());
+    return *keyboard_;
+  }
+
+  // A named key the layout lacks, on a spare code of its own for as long as
+  // the simulator lives (it may be held across calls).
+  Result<unsigned> bind_named(KeySymbol keysym) {
+    if (!named_spares_) named_spares_.emplace(d());
+    auto known = std::find(named_.begin(), named_.end(), keysym);
+    if (known == named_.end()) {
+      if (named_.size() == named_spares_->codes()) return failed(NO_SPARE_KEYCODE);
+      named_.push_back(keysym);
+      // Earlier keysyms keep their codes: slots follow the order of the list.
+      if (named_spares_->bound()) wait_for_receiver(d(), key_events_);
+      Result<std::vector<SpareSlot>> slots = named_spares_->bind(named_, 0);
+      if (!slots) {
+        named_.pop_back();
+        return error(slots.error());
+      }
+      key_events_ = 0;
+      named_codes_ = std::move(*slots);
+      known = named_.end() - 1;
+    }
+    return named_codes_[static_cast<std::size_t>(known - named_.begin())].keycode;
+  }
+
+  // One element of a text as it will be typed: a key of the layout (keycode
+  // and Shift), or a keysym to bind.
+  struct Element {
+    KeyStroke stroke;
+    KeySymbol bind = 0;
+  };
+
+  Result<void> type_characters(const std::u32string& characters) {
+    if (characters.empty()) return {};
+    // Groups, locks and spare codes belong to the whole keyboard: one text at
+    // a time in this process.
+    static std::mutex typing;
+    std::lock_guard lock(typing);
+    Result<SavedKeyboardState> saved = clear_keyboard_state(d(), held_);
+    if (!saved) return error(saved.error());
+    const Keyboard layout(d());
+    std::optional<SpareKeys> spares;
+    Result<void> typed = type_elements(layout, characters, spares);
+    restore_keyboard_state(d(), *saved);
+    if (spares && spares->bound()) {
+      wait_for_receiver(d(), text_events_);
+      Result<void> released = spares->release();
+      if (typed && !released) typed = released;
+      // The window manager reloads its key tables after every map change and
+      // holds back clicks meanwhile: the next action's click would wait.
+      wait_for_window_manager(d());
+    }
+    Result<void> finished = finish(true);
+    return typed ? finished : typed;
+  }
+
+  Result<void> type_elements(const Keyboard& layout, const std::u32string& characters,
+                             std::optional<SpareKeys>& spares) {
+    std::vector<Element> elements;
+    std::vector<KeySymbol> needs;
+    for (char32_t ch : characters) {
+      Element element;
+      const KeySymbol named = ch == U'\t' ? XK_Tab : ch == U'\n' ? XK_Return : 0;
+      if (named) {
+        if (auto code = layout.find_keysym(named)) {
+          element.stroke = {*code, false};
+        } else {
+          element.bind = named;
+        }
+      } else if (auto stroke = layout.find_character(ch)) {
+        element.stroke = *stroke;
+      } else {
+        element.bind = character_keysym(ch);
+        if (element.bind == 0) return invalid(NO_KEYSYM);
+      }
+      elements.push_back(element);
+      needs.push_back(element.bind);
+    }
+    const bool binds = std::any_of(needs.begin(), needs.end(), [](KeySymbol k) { return k != 0; });
+    if (binds) {
+      spares.emplace(d());
+      if (spares->capacity() == 0) return failed(NO_SPARE_KEYCODE);
+    }
+    const unsigned home = layout.group();
+    unsigned group = home;
+    const unsigned shift = layout.shift_keycode();
+    text_events_ = 0;
+    bool sent = true;
+    for (const TextPage& page : plan_text_pages(needs, binds ? spares->capacity() : 1)) {
+      std::unordered_map<KeySymbol, SpareSlot> slots;
+      if (!page.bind.empty()) {
+        if (spares->bound()) wait_for_receiver(d(), text_events_);
+        text_events_ = 0;
+        Result<std::vector<SpareSlot>> bound = spares->bind(page.bind, home);
+        if (!bound) return error(bound.error());
+        for (std::size_t i = 0; i < page.bind.size(); ++i) slots[page.bind[i]] = (*bound)[i];
+      }
+      for (std::size_t i = page.begin; i < page.end; ++i) {
+        const Element& element = elements[i];
+        unsigned code = element.stroke.keycode;
+        unsigned wanted = home;
+        bool shifted = element.stroke.shift;
+        if (element.bind != 0) {
+          const SpareSlot& slot = slots.at(element.bind);
+          code = slot.keycode;
+          wanted = slot.group;
+          shifted = slot.shift;
+        }
+        shifted = shifted && shift != 0;
+        if (wanted != group) {
+          XkbLockGroup(d(), XkbUseCoreKbd, wanted);
+          group = wanted;
+        }
+        if (shifted) sent = XTestFakeKeyEvent(d(), shift, True, CurrentTime) && sent;
+        sent = XTestFakeKeyEvent(d(), code, True, CurrentTime) && sent;
+        sent = XTestFakeKeyEvent(d(), code, False, CurrentTime) && sent;
+        if (shifted) sent = XTestFakeKeyEvent(d(), shift, False, CurrentTime) && sent;
+        text_events_ += shifted ? 4 : 2;
+      }
+    }
+    if (group != home) XkbLockGroup(d(), XkbUseCoreKbd, home);
+    if (!sent) return failed(EVENTS_BLOCKED);
+    return {};
+  }
+
+  static constexpr std::string_view NO_SPARE_KEYCODE = "no free key code for the character";
 
   bool key_event(unsigned code, bool down) {
     if (down) {
@@ -187,6 +301,7 @@ class X11Simulator final : public InputSimulator {
     } else {
       held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
     }
+    key_events_ += 1;
     return XTestFakeKeyEvent(d(), code, down ? True : False, CurrentTime);
   }
 
@@ -199,8 +314,14 @@ class X11Simulator final : public InputSimulator {
   }
 
   DisplayPtr display_;
-  Keyboard keyboard_;  // after display_: gives its codes back before the connection closes
+  std::optional<Keyboard> keyboard_;
   std::vector<unsigned> held_;
+  // Named keys the layout lacks, bound while the simulator lives.
+  std::optional<SpareKeys> named_spares_;  // after display_: emptied before it closes
+  std::vector<KeySymbol> named_;
+  std::vector<SpareSlot> named_codes_;
+  std::size_t key_events_ = 0;   // sent by send_key since the last wait for the receiver
+  std::size_t text_events_ = 0;  // sent by the text being typed since the last wait
 };
 
 }  // namespace
