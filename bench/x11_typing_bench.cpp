@@ -170,7 +170,8 @@ struct Child {
   Child() = default;
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
-  Child(Child&& other) noexcept : pid(std::exchange(other.pid, -1)), out(std::exchange(other.out, -1)) {}
+  Child(Child&& other) noexcept
+      : pid(std::exchange(other.pid, -1)), out(std::exchange(other.out, -1)) {}
   Child& operator=(Child&& other) noexcept {
     stop();
     pid = std::exchange(other.pid, -1);
@@ -185,7 +186,8 @@ struct Child {
     if (pid > 0) {
       kill(pid, SIGTERM);
       int status = 0;
-      for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
+      for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(20ms);
       if (waitpid(pid, &status, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -210,7 +212,8 @@ Child spawn(const std::vector<std::string>& argv, bool capture = false) {
   }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   Child child;
-  if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) child.pid = -1;
+  if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+    child.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   child.out = pipe_fds[0];
@@ -269,7 +272,8 @@ struct Idle {
   double cpu_ms = 0;
   double busy_until_ms = 0;
 };
-Idle wait_idle(pid_t pid, double before, Clock::time_point from, std::chrono::seconds limit = 120s) {
+Idle wait_idle(pid_t pid, double before, Clock::time_point from,
+               std::chrono::seconds limit = 120s) {
   const auto end = Clock::now() + limit;
   double last = cpu_ms(pid);
   auto last_change = Clock::now();
@@ -281,8 +285,7 @@ Idle wait_idle(pid_t pid, double before, Clock::time_point from, std::chrono::se
       last_change = Clock::now();
     }
   }
-  return {last - before,
-          std::chrono::duration<double, std::milli>(last_change - from).count()};
+  return {last - before, std::chrono::duration<double, std::milli>(last_change - from).count()};
 }
 
 // --- X helpers ---------------------------------------------------------------
@@ -453,9 +456,9 @@ class Probe {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0x884422;
     attributes.event_mask = ButtonPressMask;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), X, Y, SIZE, SIZE, 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                            &attributes);
+    window_ =
+        XCreateWindow(display_, DefaultRootWindow(display_), X, Y, SIZE, SIZE, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition;
     hints.x = X;
@@ -528,7 +531,7 @@ kavren::Result<void> key(const std::string& keys) {
 
 struct Arrival {
   std::u32string text;
-  double ms = 0;  // from the start of the call until the whole text was there
+  double ms = 0;                       // from the start of the call until the whole text was there
   std::optional<nlohmann::json> page;  // what the browser page reports
 };
 
@@ -547,7 +550,8 @@ class Receiver {
 
 class XtermReceiver : public Receiver {
  public:
-  XtermReceiver(Display* display, const fs::path& dir) : display_(display), file_(dir / "xterm.out") {}
+  XtermReceiver(Display* display, const fs::path& dir)
+      : display_(display), file_(dir / "xterm.out") {}
   std::string name() const override { return "xterm"; }
 
   bool prepare(const std::u32string&) override {
@@ -799,7 +803,8 @@ std::string current_layout() {
   std::string out;
   char buffer[4096];
   ssize_t got = 0;
-  while ((got = read(query.out, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(query.out, buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(got));
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -842,7 +847,8 @@ int main(int argc, char** argv) {
       std::unique_ptr<Receiver> receiver;
       if (which == "xterm") receiver = std::make_unique<XtermReceiver>(display, dir);
       if (which == "gtk") receiver = std::make_unique<GtkReceiver>(display);
-      if (which == "chromium") receiver = std::make_unique<ChromiumReceiver>(display, dir, page_source);
+      if (which == "chromium")
+        receiver = std::make_unique<ChromiumReceiver>(display, dir, page_source);
       if (!receiver) continue;
       struct Case {
         std::string name;
@@ -853,7 +859,8 @@ int main(int argc, char** argv) {
           {"ascii", ascii_text(random, options.long_length), false},
           {"mixed", mixed_text(random, options.long_length, options.pool, options.scripts), false},
           {"ascii-short", ascii_text(random, options.short_length), true},
-          {"mixed-short", mixed_text(random, options.short_length, options.pool, options.scripts), true},
+          {"mixed-short", mixed_text(random, options.short_length, options.pool, options.scripts),
+           true},
       };
       for (const Case& c : cases) {
         if (wm > 0) wait_idle(wm, cpu_ms(wm), Clock::now());
@@ -900,11 +907,11 @@ int main(int argc, char** argv) {
           }
         }
         if (c.extras && wm > 0) {
-          const Idle idle = wait_idle(wm, wm_before, start + std::chrono::microseconds(
-                                                                static_cast<long>(call_ms * 1000)));
+          const Idle idle = wait_idle(
+              wm, wm_before, start + std::chrono::microseconds(static_cast<long>(call_ms * 1000)));
           char text[96];
-          std::snprintf(text, sizeof text, " wm cpu %.0f ms, wm busy %.0f ms after the call", idle.cpu_ms,
-                        std::max(0.0, idle.busy_until_ms));
+          std::snprintf(text, sizeof text, " wm cpu %.0f ms, wm busy %.0f ms after the call",
+                        idle.cpu_ms, std::max(0.0, idle.busy_until_ms));
           notes += text;
         }
         if (c.extras) {

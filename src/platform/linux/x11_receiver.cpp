@@ -61,8 +61,8 @@ bool on_this_machine(Display* display, Window window) {
   if (!XGetWMClientMachine(display, window, &machine)) return false;
   char host[256] = {};
   gethostname(host, sizeof host - 1);
-  const bool same = machine.value &&
-                    std::string(reinterpret_cast<char*>(machine.value), machine.nitems) == host;
+  const bool same =
+      machine.value && std::string(reinterpret_cast<char*>(machine.value), machine.nitems) == host;
   XFree(machine.value);
   return same;
 }
@@ -180,12 +180,15 @@ void wait_for_receiver(_XDisplay* display, std::size_t key_events) {
   const Atom net_wm_ping = XInternAtom(display, "_NET_WM_PING", False);
   const Receiver receiver = find_receiver(display, net_wm_ping);
   if (receiver.ping && ping(display, *receiver.ping, net_wm_ping, key_events)) return;
-  std::this_thread::sleep_for(
-      Milliseconds(RECEIVER_SETTLE_MS + static_cast<double>(key_events) * RECEIVER_MS_PER_KEY_EVENT));
+  std::this_thread::sleep_for(Milliseconds(RECEIVER_SETTLE_MS + static_cast<double>(key_events) *
+                                                                    RECEIVER_MS_PER_KEY_EVENT));
   if (!receiver.pid) return;
+  // Asleep twice in a row: a client that waits a moment for a reply of the
+  // server in the middle of its work is asleep too, but not for long.
   const auto end = Clock::now() + std::chrono::milliseconds(RECEIVER_BUSY_LIMIT_MS);
-  while (running(*receiver.pid) && Clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int asleep = 0; asleep < 2 && Clock::now() < end;) {
+    asleep = running(*receiver.pid) ? 0 : asleep + 1;
+    if (asleep < 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
 }
 
@@ -196,8 +199,8 @@ void wait_for_window_manager(_XDisplay* display) {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   const Window probe =
-      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent,
-                    InputOutput, CopyFromParent, CWEventMask, &attributes);
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWEventMask, &attributes);
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = probe;

@@ -35,8 +35,8 @@ SpareKeys::SpareKeys(_XDisplay* display) : display_(display) {
       XkbGetMap(display, XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask, XkbUseCoreKbd));
   if (!xkb) return;
   std::lock_guard lock(reserved_mutex);
-  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE);
-       code <= xkb->max_key_code; ++code) {
+  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE); code <= xkb->max_key_code;
+       ++code) {
     const auto keycode = static_cast<unsigned>(code);
     if (XkbKeyNumGroups(xkb.get(), code) == 0 && xkb->map->modmap[code] == 0 &&
         reserved.insert(keycode).second) {
@@ -56,7 +56,8 @@ SpareKeys::~SpareKeys() {
 
 Result<std::vector<SpareSlot>> SpareKeys::bind(const std::vector<KeySymbol>& keysyms,
                                                unsigned first_group) {
-  if (keysyms.size() > capacity()) return input_failed("too many characters for the free key codes");
+  if (keysyms.size() > capacity())
+    return input_failed("too many characters for the free key codes");
   std::vector<unsigned> group_order{first_group % KEY_GROUPS};
   for (unsigned group = 0; group < KEY_GROUPS; ++group) {
     if (group != group_order.front()) group_order.push_back(group);
@@ -110,8 +111,9 @@ Result<void> SpareKeys::write(const std::vector<std::vector<KeySymbol>>& keysyms
     sym_map->width = static_cast<unsigned char>(groups > 0 ? levels : 0);
     sym_map->group_info = static_cast<unsigned char>(XkbSetNumGroups(0, groups));
     for (int group = 0; group < static_cast<int>(KEY_GROUPS); ++group) {
-      sym_map->kt_index[group] = group < groups ? static_cast<unsigned char>(type)
-                                                : original_types_[i][static_cast<std::size_t>(group)];
+      sym_map->kt_index[group] = group < groups
+                                     ? static_cast<unsigned char>(type)
+                                     : original_types_[i][static_cast<std::size_t>(group)];
     }
     for (int k = 0; k < size; ++k) syms[k] = keysyms[static_cast<std::size_t>(k)];
   }

@@ -38,7 +38,8 @@ std::vector<TextPage> plan_text_pages(const std::vector<KeySymbol>& needs, std::
     }
     on_page.insert(keysym);
   }
-  if (begin < needs.size()) pages.push_back({begin, needs.size(), by_use(needs, begin, needs.size())});
+  if (begin < needs.size())
+    pages.push_back({begin, needs.size(), by_use(needs, begin, needs.size())});
   return pages;
 }
 
