@@ -549,12 +549,16 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
     ASSERT_TRUE(sim.send_key(Key::character(U'1'), Direction::click).ok());
     ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::release).ok());
     ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::click).ok());
-    // A character the layout lacks is typed whole on press and on release.
+    // A character the layout lacks is typed whole on press and on release,
+    // and the combination's Shift leaves it as it is.
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::press).ok());
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::release).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::press).ok());
+    ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::click).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::release).ok());
   });
   EXPECT_TRUE(
-      text_becomes("\xD0\xB6\xD0\xB6"
+      text_becomes("\xD0\xB6\xD0\xB6\xD0\xB6"
                    "ax!b"))
       << text();
   EXPECT_TRUE(nothing_held(display));

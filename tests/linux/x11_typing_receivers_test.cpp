@@ -159,8 +159,8 @@ class X11TypingReceiverTest : public ::testing::Test {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<unsigned long> pid;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && count == 1) {
       pid = *reinterpret_cast<unsigned long*>(data);
     }
@@ -174,9 +174,9 @@ class X11TypingReceiverTest : public ::testing::Test {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0,
-                           1 << 16, False, XInternAtom(display, "UTF8_STRING", False), &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1 << 16,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &count, &after, &data) == Success &&
         data) {
       text.assign(reinterpret_cast<char*>(data), count);
     }
@@ -291,7 +291,9 @@ TEST_F(X11TypingReceiverTest, XtermGetsALongTextWhole) {
         return got == typed;
       },
       10s))
-      << "typed:\n" << typed << "\ngot:\n" << got;
+      << "typed:\n"
+      << typed << "\ngot:\n"
+      << got;
   EXPECT_EQ(locked_mods() & LockMask, static_cast<unsigned>(LockMask));
   EXPECT_EQ(xkb_keymap(), keymap);
   XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
@@ -357,8 +359,8 @@ TEST_F(X11TypingReceiverTest, ChromiumSeesTheLetterInEveryKeydownAndTheClickAfte
   ASSERT_TRUE(sim->move_to(x, y).ok());
   ASSERT_TRUE(sim->send_button(MouseButton::left, Direction::click).ok());
   sim.reset();
-  const auto characters = static_cast<int>(std::count_if(
-      typed.begin(), typed.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+  const auto characters = static_cast<int>(
+      std::count_if(typed.begin(), typed.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
   nlohmann::json report;
   const bool arrived = wait_until(
       [&] {
