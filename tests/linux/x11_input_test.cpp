@@ -295,7 +295,10 @@ class X11KeyboardTest : public ::testing::Test {
     std::vector<std::uint32_t> keys;
     for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
       const XkbSymMapRec& map = xkb->map->key_sym_map[code];
-      keys.insert(keys.end(), {static_cast<std::uint32_t>(code), map.group_info, map.width,
+      // A key without groups has no width to speak of (the server may write
+      // 0 where a core request left 1).
+      const std::uint32_t width = XkbNumGroups(map.group_info) > 0 ? map.width : 0;
+      keys.insert(keys.end(), {static_cast<std::uint32_t>(code), map.group_info, width,
                                map.kt_index[0], map.kt_index[1], map.kt_index[2], map.kt_index[3]});
       for (int i = 0; i < XkbKeyNumSyms(xkb, code); ++i) {
         keys.push_back(static_cast<std::uint32_t>(XkbKeySymsPtr(xkb, code)[i]));
@@ -562,6 +565,28 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
                    "ax!b"))
       << text();
   EXPECT_TRUE(nothing_held(display));
+}
+
+// A named key that the layout lacks goes through a spare code of its own,
+// which stays while the simulator lives and is given back with it.
+TEST_F(X11KeyboardTest, NamedKeyTheLayoutLacksGoesThroughASpareCode) {
+  const std::string layout = current_layout();
+  const KeyCode home = XKeysymToKeycode(display, XK_Home);
+  KeySym nothing = NoSymbol;
+  XChangeKeyboardMapping(display, home, 1, &nothing, 1);
+  XSync(display, False);
+  gtk_entry_set_text(GTK_ENTRY(entry), "abc");
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  run_input([&](InputSimulator& sim) {
+    ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::press).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::release).ok());
+    ASSERT_TRUE(sim.send_key(Key::character(U'x'), Direction::click).ok());
+  });
+  EXPECT_TRUE(text_becomes("xabc")) << text();
+  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(nothing_held(display));
+  EXPECT_TRUE(set_layout(layout));
 }
 
 }  // namespace

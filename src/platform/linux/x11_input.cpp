@@ -174,7 +174,9 @@ class X11Simulator final : public InputSimulator {
   // A named key the layout lacks, on a spare code of its own for as long as
   // the simulator lives (it may be held across calls).
   Result<unsigned> bind_named(KeySymbol keysym) {
-    if (!named_spares_) named_spares_.emplace(d());
+    // A combination holds at most this many keys; the other codes stay free
+    // for a text typed meanwhile.
+    if (!named_spares_) named_spares_.emplace(d(), KEY_COMBO_MAX_PARTS);
     auto known = std::find(named_.begin(), named_.end(), keysym);
     if (known == named_.end()) {
       if (named_.size() == named_spares_->codes()) return failed(NO_SPARE_KEYCODE);

@@ -30,13 +30,13 @@ using XkbPtr = std::unique_ptr<XkbDescRec, XkbDeleter>;
 
 }  // namespace
 
-SpareKeys::SpareKeys(_XDisplay* display) : display_(display) {
+SpareKeys::SpareKeys(_XDisplay* display, std::size_t most) : display_(display) {
   XkbPtr xkb(
       XkbGetMap(display, XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask, XkbUseCoreKbd));
   if (!xkb) return;
   std::lock_guard lock(reserved_mutex);
-  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE); code <= xkb->max_key_code;
-       ++code) {
+  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE);
+       code <= xkb->max_key_code && codes_.size() < most; ++code) {
     const auto keycode = static_cast<unsigned>(code);
     if (XkbKeyNumGroups(xkb.get(), code) == 0 && xkb->map->modmap[code] == 0 &&
         reserved.insert(keycode).second) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/result.h"
@@ -28,8 +29,8 @@ struct SpareSlot {
 class SpareKeys {
  public:
   // Reserves the codes that are empty now and that no other SpareKeys of
-  // this process holds.
-  explicit SpareKeys(_XDisplay* display);
+  // this process holds, at most `most` of them.
+  explicit SpareKeys(_XDisplay* display, std::size_t most = SIZE_MAX);
   // Gives the reservation back; bindings still on the server are emptied
   // first (without waiting for clients, see release).
   ~SpareKeys();
