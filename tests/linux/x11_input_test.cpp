@@ -433,6 +433,16 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
     EXPECT_TRUE(text_becomes(typed))
         << "typed \"" << typed << "\", the field holds \"" << text() << "\"";
   }
+  // A noncharacter has no keysym: an error, and nothing of the text is typed.
+  gtk_entry_set_text(GTK_ENTRY(entry), "");
+  run_input([&](InputSimulator& sim) {
+    const Result<void> typed = sim.type_text("ab\xEF\xBF\xBE");  // U+FFFE
+    ASSERT_FALSE(typed.ok());
+    EXPECT_EQ(typed.error(),
+              "you tried to simulate invalid input: (the character has no X keysym)");
+  });
+  spin_until([] { return false; }, 100ms);
+  EXPECT_EQ(text(), "");
   EXPECT_TRUE(nothing_held(display));
   EXPECT_EQ(xkb_keymap(), before);
 }
