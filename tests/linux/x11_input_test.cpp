@@ -440,9 +440,10 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
     ASSERT_FALSE(typed.ok());
     EXPECT_EQ(typed.error(),
               "you tried to simulate invalid input: (the character has no X keysym)");
+    // A key after it shows what came before it: nothing.
+    ASSERT_TRUE(sim.type_text("z").ok());
   });
-  spin_until([] { return false; }, 100ms);
-  EXPECT_EQ(text(), "");
+  EXPECT_TRUE(text_becomes("z")) << text();
   EXPECT_TRUE(nothing_held(display));
   EXPECT_EQ(xkb_keymap(), before);
 }
