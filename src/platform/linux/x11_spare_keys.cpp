@@ -62,7 +62,8 @@ Result<std::vector<SpareSlot>> SpareKeys::bind(const std::vector<KeySymbol>& key
   for (unsigned group = 0; group < KEY_GROUPS; ++group) {
     if (group != group_order.front()) group_order.push_back(group);
   }
-  // Shift only once the first level of every group would not do.
+  // A second level only when the codes' first level in one group is not
+  // enough; the group in use takes both its levels before any other group.
   const std::size_t count = codes_.size();
   const unsigned levels = keysyms.size() > count ? KEY_LEVELS : 1;
   std::vector<SpareSlot> slots;
