@@ -188,6 +188,7 @@ class X11Simulator final : public InputSimulator {
         named_.pop_back();
         return error(slots.error());
       }
+      settle_receiver(d());
       key_events_ = 0;
       named_codes_ = std::move(*slots);
       known = named_.end() - 1;
@@ -265,6 +266,7 @@ class X11Simulator final : public InputSimulator {
         text_events_ = 0;
         Result<std::vector<SpareSlot>> bound = spares->bind(page.bind, home);
         if (!bound) return error(bound.error());
+        settle_receiver(d());
         for (std::size_t i = 0; i < page.bind.size(); ++i) slots[page.bind[i]] = (*bound)[i];
       }
       for (std::size_t i = page.begin; i < page.end; ++i) {

@@ -192,6 +192,12 @@ void wait_for_receiver(_XDisplay* display, std::size_t key_events) {
   }
 }
 
+void settle_receiver(_XDisplay* display) {
+  const Atom net_wm_ping = XInternAtom(display, "_NET_WM_PING", False);
+  const Receiver receiver = find_receiver(display, net_wm_ping);
+  if (receiver.ping) ping(display, *receiver.ping, net_wm_ping, 0);
+}
+
 void wait_for_window_manager(_XDisplay* display) {
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   if (!supports(display, request)) return;

@@ -34,6 +34,14 @@ inline constexpr unsigned WINDOW_MANAGER_LIMIT_MS = 3000;
 // part in the protocol, otherwise the pause above.
 void wait_for_receiver(_XDisplay* display, std::size_t key_events);
 
+// After a map change, before keys go through it: returns once the client
+// with the focus has answered a ping, at once when it takes no part. A
+// client may read keys on one connection and translate them with the map of
+// another (Chromium hands keys to GTK's input method, which has a
+// connection of its own); the round trip gives it time to take the change
+// on both before the keys come.
+void settle_receiver(_XDisplay* display);
+
 // Returns once the window manager has handled everything sent to it before
 // the call (it answers a frame-extents request only when it comes to it);
 // at once when no window manager with that request runs.
