@@ -16,11 +16,10 @@
 #include "core/utf8.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_keyboard.h"
-#include "platform/linux/x11_keyboard_state.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_receiver.h"
 #include "platform/linux/x11_spare_keys.h"
-#include "platform/linux/x11_text_pages.h"
+#include "platform/linux/x11_typing.h"
 
 namespace kavren::x11 {
 namespace {
@@ -134,7 +133,6 @@ class X11Simulator final : public InputSimulator {
       } else {
         // A character the layout lacks is typed whole, whatever the
         // direction, with the keys of the combination still held.
-        if (character_keysym(ch) == 0) return invalid(NO_KEYSYM);
         return type_characters(std::u32string(1, ch));
       }
     }
@@ -144,11 +142,8 @@ class X11Simulator final : public InputSimulator {
     return finish(sent);
   }
 
-  // Every character through the layout where it has a key (with Shift for a
-  // shifted one), else through a spare key code; tab and line feed as their
-  // keys, a carriage return as Return unless a line feed follows it. The
-  // keyboard's own state (held modifiers, locks, latches) is set aside
-  // meanwhile, so it changes nothing.
+  // See type_text_keys; a carriage return is Return unless a line feed
+  // follows it.
   Result<void> type_text(std::string_view text) override {
     std::u32string characters;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -162,8 +157,6 @@ class X11Simulator final : public InputSimulator {
   }
 
  private:
-  static constexpr std::string_view NO_KEYSYM = "the character has no X keysym";
-
   Display* d() const { return display_.get(); }
 
   Keyboard& keyboard() {
@@ -196,108 +189,11 @@ class X11Simulator final : public InputSimulator {
     return named_codes_[static_cast<std::size_t>(known - named_.begin())].keycode;
   }
 
-  // One element of a text as it will be typed: a key of the layout (keycode
-  // and Shift), or a keysym to bind.
-  struct Element {
-    KeyStroke stroke;
-    KeySymbol bind = 0;
-  };
-
   Result<void> type_characters(const std::u32string& characters) {
-    if (characters.empty()) return {};
-    // Groups, locks and spare codes belong to the whole keyboard: one text at
-    // a time in this process.
-    static std::mutex typing;
-    std::lock_guard lock(typing);
-    Result<SavedKeyboardState> saved = clear_keyboard_state(d(), held_);
-    if (!saved) return error(saved.error());
-    const Keyboard layout(d());
-    std::optional<SpareKeys> spares;
-    Result<void> typed = type_elements(layout, characters, spares);
-    restore_keyboard_state(d(), *saved);
-    if (spares && spares->bound()) {
-      wait_for_receiver(d(), text_events_);
-      Result<void> released = spares->release();
-      if (typed && !released) typed = released;
-      // The window manager reloads its key tables after every map change and
-      // holds back clicks meanwhile: the next action's click would wait.
-      wait_for_window_manager(d());
-    }
+    Result<void> typed = type_text_keys(d(), characters, held_);
     Result<void> finished = finish(true);
     return typed ? finished : typed;
   }
-
-  Result<void> type_elements(const Keyboard& layout, const std::u32string& characters,
-                             std::optional<SpareKeys>& spares) {
-    std::vector<Element> elements;
-    std::vector<KeySymbol> needs;
-    for (char32_t ch : characters) {
-      Element element;
-      const KeySymbol named = ch == U'\t' ? XK_Tab : ch == U'\n' ? XK_Return : 0;
-      if (named) {
-        if (auto code = layout.find_keysym(named)) {
-          element.stroke = {*code, false};
-        } else {
-          element.bind = named;
-        }
-      } else if (auto stroke = layout.find_character(ch)) {
-        element.stroke = *stroke;
-      } else {
-        element.bind = character_keysym(ch);
-        if (element.bind == 0) return invalid(NO_KEYSYM);
-      }
-      elements.push_back(element);
-      needs.push_back(element.bind);
-    }
-    const bool binds = std::any_of(needs.begin(), needs.end(), [](KeySymbol k) { return k != 0; });
-    if (binds) {
-      spares.emplace(d());
-      if (spares->capacity() == 0) return failed(NO_SPARE_KEYCODE);
-    }
-    const unsigned home = layout.group();
-    unsigned group = home;
-    const unsigned shift = layout.shift_keycode();
-    text_events_ = 0;
-    bool sent = true;
-    for (const TextPage& page : plan_text_pages(needs, binds ? spares->capacity() : 1)) {
-      std::unordered_map<KeySymbol, SpareSlot> slots;
-      if (!page.bind.empty()) {
-        if (spares->bound()) wait_for_receiver(d(), text_events_);
-        text_events_ = 0;
-        Result<std::vector<SpareSlot>> bound = spares->bind(page.bind, home);
-        if (!bound) return error(bound.error());
-        settle_receiver(d());
-        for (std::size_t i = 0; i < page.bind.size(); ++i) slots[page.bind[i]] = (*bound)[i];
-      }
-      for (std::size_t i = page.begin; i < page.end; ++i) {
-        const Element& element = elements[i];
-        unsigned code = element.stroke.keycode;
-        unsigned wanted = home;
-        bool shifted = element.stroke.shift;
-        if (element.bind != 0) {
-          const SpareSlot& slot = slots.at(element.bind);
-          code = slot.keycode;
-          wanted = slot.group;
-          shifted = slot.shift;
-        }
-        shifted = shifted && shift != 0;
-        if (wanted != group) {
-          XkbLockGroup(d(), XkbUseCoreKbd, wanted);
-          group = wanted;
-        }
-        if (shifted) sent = XTestFakeKeyEvent(d(), shift, True, CurrentTime) && sent;
-        sent = XTestFakeKeyEvent(d(), code, True, CurrentTime) && sent;
-        sent = XTestFakeKeyEvent(d(), code, False, CurrentTime) && sent;
-        if (shifted) sent = XTestFakeKeyEvent(d(), shift, False, CurrentTime) && sent;
-        text_events_ += shifted ? 4 : 2;
-      }
-    }
-    if (group != home) XkbLockGroup(d(), XkbUseCoreKbd, home);
-    if (!sent) return failed(EVENTS_BLOCKED);
-    return {};
-  }
-
-  static constexpr std::string_view NO_SPARE_KEYCODE = "no free key code for the character";
 
   bool key_event(unsigned code, bool down) {
     if (down) {
@@ -324,8 +220,7 @@ class X11Simulator final : public InputSimulator {
   std::optional<SpareKeys> named_spares_;  // after display_: emptied before it closes
   std::vector<KeySymbol> named_;
   std::vector<SpareSlot> named_codes_;
-  std::size_t key_events_ = 0;   // sent by send_key since the last wait for the receiver
-  std::size_t text_events_ = 0;  // sent by the text being typed since the last wait
+  std::size_t key_events_ = 0;  // sent by send_key since the last wait for the receiver
 };
 
 }  // namespace
