@@ -29,14 +29,6 @@ constexpr unsigned BUTTON_RIGHT = 3;
 constexpr unsigned BUTTON_WHEEL_UP = 4;
 constexpr unsigned BUTTON_WHEEL_DOWN = 5;
 
-Error failed(std::string_view inner) {
-  return error(std::string(INPUT_FAILED_HEAD) + std::string(inner) + ")");
-}
-
-Error invalid(std::string_view inner) {
-  return error(std::string(INVALID_INPUT_HEAD) + std::string(inner) + ")");
-}
-
 // XTest carries root positions as 16-bit values; beyond them a position would
 // wrap around to the other side instead of stopping at the edge.
 int to_wire(std::int64_t position) {
@@ -64,7 +56,8 @@ class X11Simulator final : public InputSimulator {
 
   Result<void> move_to(std::int32_t x, std::int32_t y) override {
     const std::optional<MonitorRect> primary = primary_rect(d());
-    if (!primary || primary->width == 0 || primary->height == 0) return failed(NO_SCREEN_SIZE);
+    if (!primary || primary->width == 0 || primary->height == 0)
+      return input_failed(NO_SCREEN_SIZE);
     const bool sent =
         XTestFakeMotionEvent(d(), DefaultScreen(d()), to_wire(std::int64_t{x} + primary->x),
                              to_wire(std::int64_t{y} + primary->y), CurrentTime);
@@ -77,7 +70,7 @@ class X11Simulator final : public InputSimulator {
     unsigned mask = 0;
     if (!XQueryPointer(d(), DefaultRootWindow(d()), &root, &child, &root_x, &root_y, &window_x,
                        &window_y, &mask)) {
-      return failed(NO_POINTER_POSITION);
+      return input_failed(NO_POINTER_POSITION);
     }
     const MonitorRect primary = primary_rect(d()).value_or(MonitorRect{});
     return PointerPosition{root_x - primary.x, root_y - primary.y};
@@ -109,7 +102,7 @@ class X11Simulator final : public InputSimulator {
     std::optional<unsigned> code;
     if (key.kind == Key::Kind::named) {
       const std::optional<KeySymbol> keysym = named_keysym(key.code);
-      if (!keysym) return invalid("the key has no X keysym");
+      if (!keysym) return invalid_input("the key has no X keysym");
       code = keyboard().find_keysym(*keysym);
       if (!code) {
         Result<unsigned> spare = bind_named(*keysym);
@@ -149,7 +142,7 @@ class X11Simulator final : public InputSimulator {
     for (std::size_t pos = 0; pos < text.size();) {
       const std::optional<char32_t> scalar = next_scalar(text, pos);
       if (!scalar) continue;
-      if (*scalar == U'\0') return invalid(TEXT_HAS_NUL);
+      if (*scalar == U'\0') return invalid_input(TEXT_HAS_NUL);
       if (*scalar == U'\r' && pos < text.size() && text[pos] == '\n') continue;
       characters += *scalar == U'\r' ? U'\n' : *scalar;
     }
@@ -172,7 +165,7 @@ class X11Simulator final : public InputSimulator {
     if (!named_spares_) named_spares_.emplace(d(), KEY_COMBO_MAX_PARTS);
     auto known = std::find(named_.begin(), named_.end(), keysym);
     if (known == named_.end()) {
-      if (named_.size() == named_spares_->codes()) return failed(NO_SPARE_KEYCODE);
+      if (named_.size() == named_spares_->codes()) return input_failed(NO_SPARE_KEYCODE);
       named_.push_back(keysym);
       // Earlier keysyms keep their codes: slots follow the order of the list.
       if (named_spares_->bound()) wait_for_receiver(d(), key_events_);
@@ -209,7 +202,7 @@ class X11Simulator final : public InputSimulator {
   // start after the input arrived.
   Result<void> finish(bool sent) {
     const bool rejected = take_x_error(d()) != 0;
-    if (!sent || rejected) return failed(EVENTS_BLOCKED);
+    if (!sent || rejected) return input_failed(EVENTS_BLOCKED);
     return {};
   }
 
@@ -227,10 +220,10 @@ class X11Simulator final : public InputSimulator {
 
 Result<std::unique_ptr<InputSimulator>> X11Input::open_simulator() const {
   DisplayPtr display = open_display();
-  if (!display) return failed("could not open the X display");
+  if (!display) return input_failed("could not open the X display");
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
-    return failed("the X server has no XTest extension");
+    return input_failed("the X server has no XTest extension");
   }
   return std::unique_ptr<InputSimulator>(std::make_unique<X11Simulator>(std::move(display)));
 }
