@@ -19,6 +19,18 @@
 namespace kavren::gtk {
 namespace {
 
+// What the window manager's frame adds to the window's width and height; none
+// while the frame is not known. A frame that is being set up can report
+// extents smaller than the window itself, which are no frame at all.
+GdkRectangle frame_borders(GdkWindow* gdk_window) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const int width = frame.width - gdk_window_get_width(gdk_window);
+  const int height = frame.height - gdk_window_get_height(gdk_window);
+  if (width < 0 || height < 0) return GdkRectangle{0, 0, 0, 0};
+  return GdkRectangle{0, 0, width, height};
+}
+
 // Places the window's outer rectangle in the middle of the primary monitor's
 // work area (logical pixels, halves truncated toward zero).
 void centre(WindowRecord& record) {
@@ -29,10 +41,9 @@ void centre(WindowRecord& record) {
   int outer_height = record.inner.height;
   GdkWindow* gdk_window = gtk_widget_get_window(record.window);
   if (gdk_window && gtk_widget_get_mapped(record.window)) {
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    outer_width += frame.width - gdk_window_get_width(gdk_window);
-    outer_height += frame.height - gdk_window_get_height(gdk_window);
+    const GdkRectangle borders = frame_borders(gdk_window);
+    outer_width += borders.width;
+    outer_height += borders.height;
   }
   gtk_window_move(GTK_WINDOW(record.window), area.x + (area.width - outer_width) / 2,
                   area.y + (area.height - outer_height) / 2);
@@ -41,12 +52,9 @@ void centre(WindowRecord& record) {
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   if (record->centre_pending && gtk_widget_get_mapped(record->window)) {
-    GdkWindow* gdk_window = gtk_widget_get_window(record->window);
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
+    const GdkRectangle borders = frame_borders(gtk_widget_get_window(record->window));
     // Once the window manager has framed the window, centre it with its frame.
-    if (frame.width != gdk_window_get_width(gdk_window) ||
-        frame.height != gdk_window_get_height(gdk_window) ||
+    if (borders.width > 0 || borders.height > 0 ||
         !gtk_window_get_decorated(GTK_WINDOW(record->window))) {
       record->centre_pending = false;
       centre(*record);
@@ -275,6 +283,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   WindowRecord* raw = record.get();
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
+  watch_window_state(*raw);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
