@@ -49,7 +49,6 @@ inline bool pump_until(const std::function<bool()>& done) {
   return true;
 }
 
-
 }  // namespace kavren::win32::testing_support
 
 namespace kavren::win32 {
@@ -124,7 +123,8 @@ class Win32App : public testing::Test {
         view, source,
         json{{"id", id}, {"key", key_of(view)}, {"command", command}, {"args", args.dump()}}
             .dump());
-    if (!testing_support::pump_until([&] { return view.posted.size() > before; })) return "no answer";
+    if (!testing_support::pump_until([&] { return view.posted.size() > before; }))
+      return "no answer";
     const json envelope = json::parse(view.posted.back());
     EXPECT_EQ(envelope["id"], id);
     return json::parse(envelope["reply"].get<std::string>());

@@ -70,7 +70,8 @@ TEST_F(Win32AppRecovery, TheAgentWindowsComeBackInTheirStateAheadOfWhatWasPosted
   EXPECT_EQ(call(main_view, "pc_say", {{"text", "Fayllar"}}), DONE);
   ViewRecord& overlay = *web_.view_of(app_->window_handle(OVERLAY_LABEL));
   ViewRecord& panel = *web_.view_of(app_->window_handle(PANEL_LABEL));
-  ASSERT_TRUE(pump_until([&] { return overlay.executed.size() == 1 && panel.executed.size() == 1; }));
+  ASSERT_TRUE(
+      pump_until([&] { return overlay.executed.size() == 1 && panel.executed.size() == 1; }));
   EXPECT_EQ(panel.executed, std::vector<std::string>{status_script("Fayllar")});
 
   // The overlay's renderer crashes and the bar's stops answering; the
@@ -95,12 +96,12 @@ TEST_F(Win32AppRecovery, TheAgentWindowsComeBackInTheirStateAheadOfWhatWasPosted
   EXPECT_EQ(overlay.navigations.size(), 1u);
 
   for (const auto& held : held_) held.due();
-  ASSERT_TRUE(pump_until([&] { return overlay.executed.size() == 3 && panel.executed.size() == 3; }));
+  ASSERT_TRUE(
+      pump_until([&] { return overlay.executed.size() == 3 && panel.executed.size() == 3; }));
   EXPECT_EQ(overlay.navigations, (std::vector<std::string>{OVERLAY_PAGE, OVERLAY_PAGE}));
   EXPECT_EQ(panel.navigations, (std::vector<std::string>{PANEL_PAGE, PANEL_PAGE}));
-  EXPECT_EQ(overlay.executed,
-            (std::vector<std::string>{std::string(OVERLAY_START), std::string(OVERLAY_START),
-                                      "caption()"}));
+  EXPECT_EQ(overlay.executed, (std::vector<std::string>{std::string(OVERLAY_START),
+                                                        std::string(OVERLAY_START), "caption()"}));
   EXPECT_EQ(panel.executed,
             (std::vector<std::string>{status_script("Fayllar"), status_script("Fayllar"),
                                       status_script("Qayta")}));
@@ -160,8 +161,7 @@ TEST_F(Win32AppRecovery, APageLostWhileLoadingRunsEachScriptOnceWhenItIsBack) {
   ASSERT_EQ(held_.size(), 3u);
   held_[2].due();
   ASSERT_TRUE(pump_until([&] { return view.executed.size() == 5; }));
-  EXPECT_EQ(view.executed,
-            (std::vector<std::string>{"state()", "a()", "state()", "b()", "c()"}));
+  EXPECT_EQ(view.executed, (std::vector<std::string>{"state()", "a()", "state()", "b()", "c()"}));
 
   // Lost while its new page is under way, whose load then ends in failure
   // in the dead page: that end is not the page's load.
@@ -311,8 +311,7 @@ TEST_F(Win32AppRecovery, ABrowserProcessThatEndedGivesEveryWindowANewWebView) {
   const std::size_t answers = new_main.posted.size();
   web_.post_from_top_frame(
       old_main, testing_support::LOCAL_PAGE,
-      json{{"id", 1}, {"key", key_of(old_main)}, {"command", "pc_stopped"}, {"args", "{}"}}
-          .dump());
+      json{{"id", 1}, {"key", key_of(old_main)}, {"command", "pc_stopped"}, {"args", "{}"}}.dump());
   drain();
   EXPECT_EQ(new_main.posted.size(), answers);
   EXPECT_EQ(held_.size(), 6u);

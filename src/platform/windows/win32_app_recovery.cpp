@@ -27,9 +27,8 @@ void wait_for_reload(WindowRecord& record, std::chrono::milliseconds delay) {
   record.reload_waiting = true;
   const std::uint64_t number = ++record.reload_number;
   if (app.options.reload_timer) {
-    app.options.reload_timer(record.label, delay, [&app, id = record.id, number] {
-      reload_due(app, id, number);
-    });
+    app.options.reload_timer(record.label, delay,
+                             [&app, id = record.id, number] { reload_due(app, id, number); });
     return;
   }
   const auto elapse = static_cast<UINT>(delay.count());
