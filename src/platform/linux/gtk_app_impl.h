@@ -50,9 +50,6 @@ struct WindowRecord {
   // whether it was withdrawn instead.
   SourceId iconify_check;
   bool withdrawn_for_minimise = false;
-  // Activation asked while the window was still being mapped: asked again
-  // once the window manager has mapped it.
-  bool activate_on_map = false;
   // Without a compositor the window shows only what its page draws.
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;

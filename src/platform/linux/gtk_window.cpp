@@ -283,7 +283,6 @@ Result<void> App::build_window(const WindowSettings& s) {
   WindowRecord* raw = record.get();
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
-  watch_window_state(*raw);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
