@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codec/asset_store.h"
+#include "platform/linux/gtk_backend.h"
 #include "platform/linux/gtk_icons.h"
 #include "platform/linux/x11_platform.h"
 
@@ -98,6 +99,7 @@ class GtkStartupPlatform final : public StartupPlatform {
 }  // namespace
 
 int run_program(ProgramOptions options) {
+  use_x11_backend();
   GtkStartupPlatform platform(std::move(options));
   return kavren::run_program(platform);
 }
