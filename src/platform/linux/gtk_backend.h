@@ -21,7 +21,8 @@ void use_x11_backend();
 
 // `environment` ("NAME=value" entries) with GDK_BACKEND set to `backend`, or
 // without it when that is none. The order of the others is kept.
-std::vector<std::string> with_backend(char** environment, const std::optional<std::string>& backend);
+std::vector<std::string> with_backend(char** environment,
+                                      const std::optional<std::string>& backend);
 
 // This process's environment as a program the user asked for should get it.
 // Any thread.

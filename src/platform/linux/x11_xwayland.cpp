@@ -31,8 +31,7 @@ bool is_xwayland(const X11ServerNames& server) {
 X11ServerNames read_server_names(_XDisplay* display) {
   X11ServerNames names;
   int opcode = 0, event = 0, error = 0;
-  names.xwayland_extension =
-      XQueryExtension(display, XWAYLAND, &opcode, &event, &error) == True;
+  names.xwayland_extension = XQueryExtension(display, XWAYLAND, &opcode, &event, &error) == True;
   int randr_event = 0, randr_error = 0;
   if (!XRRQueryExtension(display, &randr_event, &randr_error)) return names;
   // The current configuration: asking the server to probe its outputs anew
