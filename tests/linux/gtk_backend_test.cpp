@@ -16,7 +16,9 @@ TEST(GtkBackendTest, TheUsersBackendGoesBackIntoAnEnvironment) {
       {"unset by the user", {"A=1", "GDK_BACKEND=x11", "B=2"}, std::nullopt, {"A=1", "B=2"}},
       {"the user's own", {"A=1", "GDK_BACKEND=x11"}, "wayland", {"A=1", "GDK_BACKEND=wayland"}},
       {"an empty value is a value", {"GDK_BACKEND=x11"}, "", {"GDK_BACKEND="}},
-      {"only that name", {"GDK_BACKENDS=x", "MY_GDK_BACKEND=y"}, std::nullopt,
+      {"only that name",
+       {"GDK_BACKENDS=x", "MY_GDK_BACKEND=y"},
+       std::nullopt,
        {"GDK_BACKENDS=x", "MY_GDK_BACKEND=y"}},
       {"an empty environment", {}, "x11", {"GDK_BACKEND=x11"}},
   };

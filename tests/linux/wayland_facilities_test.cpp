@@ -23,8 +23,8 @@ TEST_F(WaylandFacilitiesTest, OnWaylandEveryCaptureAndEveryActionSaysItCannot) {
 
   // Before an action is looked at: a move without a position, which does
   // nothing elsewhere, and actions that would fail for their own reasons.
-  const char* types[] = {"click", "double_click", "right_click", "click_restore", "move",
-                         "scroll", "drag", "type", "key", "no-such-action"};
+  const char* types[] = {"click", "double_click", "right_click", "click_restore", "move", "scroll",
+                         "drag",  "type",         "key",         "no-such-action"};
   for (const char* type : types) {
     Action action;
     action.type = type;
