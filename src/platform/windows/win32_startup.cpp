@@ -38,10 +38,17 @@ class Win32StartupPlatform final : public StartupPlatform {
  public:
   Result<void> run_on_thread(std::string_view name, std::size_t stack_bytes,
                              std::function<void()> work) override {
+    // Named before it runs, so that it has its name from its first step.
     const Handle thread(CreateThread(nullptr, stack_bytes, run_work, &work,
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION | CREATE_SUSPENDED,
+                                     nullptr));
     if (!thread) return error(os_diagnostic(GetLastError()));
     name_thread(thread.get(), name);
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      const DWORD code = GetLastError();
+      TerminateThread(thread.get(), 1);
+      return error(os_diagnostic(code));
+    }
     WaitForSingleObject(thread.get(), INFINITE);
     return {};
   }
