@@ -66,12 +66,21 @@ await settle(() => info("pc-overlay"), (w) => w.mapped, "overlay mapped");
 await settle(() => info("pc-panel"), (w) => w.mapped, "bar mapped");
 const plain = await settle(look, (s) => drawn(s) && isDesktop(s.haze),
                            "no compositor: desktop between the edge, the pill and the bar");
+// The page is told that only its edge shows, and paints no more than that.
+const strips = () => __test.evalIn("pc-overlay", `return {
+  cut: document.documentElement.classList.contains("cut"),
+  depth: Math.max(...[...document.querySelectorAll("#glow canvas")].map((c) => {
+    const r = c.getBoundingClientRect();
+    return Math.min(r.width, r.height);
+  })) }`);
+await settle(strips, (s) => s.cut && s.depth < 13, "no compositor: the glow's strips cut down");
 await shots("no compositor");
 
 // A compositor comes: the windows stay whole, their transparency shows.
 await __test.compositor(true);
 const composited = await settle(look, (s) => drawn(s) && !isDesktop(s.haze, 2),
                                 "compositor: the whole overlay shows its haze over the desktop");
+await settle(strips, (s) => !s.cut && s.depth > 100, "compositor: the glow's strips whole");
 await shots("compositor");
 
 // The bar's stop button, clicked for real.
@@ -92,6 +101,7 @@ await settle(look, (s) => [s.haze, s.edge, s.pill, s.card].every((rgb) => isDesk
 await __test.compositor(false);
 expect(await invoke("pc_begin") === null, "pc_begin without the compositor again");
 await settle(look, (s) => drawn(s) && isDesktop(s.haze), "no compositor again: cut down again");
+await settle(strips, (s) => s.cut && s.depth < 13, "no compositor again: the strips cut down");
 await shots("no compositor again");
 expect(await invoke("pc_end") === null, "second pc_end");
 await settle(() => info("pc-panel"), (w) => w.exists && !w.mapped, "bar hidden again");

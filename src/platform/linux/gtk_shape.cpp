@@ -8,6 +8,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <string>
 
 #include "platform/linux/gtk_app_impl.h"
 
@@ -42,6 +43,17 @@ bool composited(GtkWidget* window) {
   return gdk_screen_is_composited(gtk_widget_get_screen(window));
 }
 
+// Tells the page whether its window is cut, as the class "cut" of its root
+// element, so that it need not paint what cannot show.
+void tell_page(WindowRecord& record, bool cut) {
+  if (!record.view) return;
+  const std::string script = std::string("document.documentElement.classList.toggle(\"cut\", ") +
+                             (cut ? "true" : "false") + ")";
+  webkit_web_view_evaluate_javascript(record.view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
 // Shapes the window as the screen asks now: whole with a compositor, else
 // cut to the parts its page named last (nothing before it named any).
 void apply(WindowRecord& record) {
@@ -51,10 +63,12 @@ void apply(WindowRecord& record) {
   const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
   if (composited(record.window)) {
     shapes->set_shape(xid, std::nullopt);
+    tell_page(record, false);
     return;
   }
   shapes->set_shape(xid,
                     drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
+  tell_page(record, true);
 }
 
 void on_drawn(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
