@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -165,6 +166,29 @@ TEST(Resample, SameSizeIsAnExactCopyAndEmptyIsZeros) {
   const Image empty{0, 5, 4, {}};
   const Image zeros = resample(empty.view(), 3, 2, ResampleFilter::triangle);
   EXPECT_EQ(zeros.pixels, std::vector<std::uint8_t>(3 * 2 * 4, 0));
+}
+
+TEST(Resample, RowsAreReportedWhenFinal) {
+  std::mt19937 random(77);
+  for (auto [w, h, mw, mh] :
+       {std::array<std::uint32_t, 4>{96, 300, 80, 250}, std::array<std::uint32_t, 4>{40, 7, 13, 3},
+        std::array<std::uint32_t, 4>{17, 9, 17, 9}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h << " -> " << mw << "x" << mh);
+    const Image src = random_image(random, w, h, 4);
+    const Image expected = resample_channels(src.view(), mw, mh, ResampleFilter::lanczos3, 3);
+    Image target{mw, mh, 3, std::vector<std::uint8_t>(std::size_t{mw} * mh * 3)};
+    std::vector<std::uint32_t> reports;
+    resample_into(src.view(), target, ResampleFilter::lanczos3, [&](std::uint32_t rows) {
+      // Every row reported is already as it ends up.
+      const auto end = target.pixels.begin() + std::ptrdiff_t{rows} * mw * 3;
+      ASSERT_TRUE(std::equal(target.pixels.begin(), end, expected.pixels.begin()));
+      reports.push_back(rows);
+    });
+    EXPECT_EQ(target.pixels, expected.pixels);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), mh);
+  }
 }
 
 TEST(Resample, UniformStaysUniform) {
