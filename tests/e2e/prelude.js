@@ -43,6 +43,10 @@
     desktopColour: (r, g, b) => ask({ desktopColour: true, r: String(r), g: String(g), b: String(b) }),
     pixels: (points) => ask({ pixels: JSON.stringify(points) }),
     compositor: (on) => ask({ compositor: on ? "on" : "off" }),
+    processes: () => ask({ processes: true }),
+    desktopScene: () => ask({ desktopScene: true }),
+    hideWindow: (label) => ask({ hideWindow: String(label) }),
+    env: (name) => ask({ env: String(name) }),
   });
 })();
 
