@@ -45,11 +45,11 @@ WebKitWebView* new_built_in_web_view(WindowRecord& record, WebKitUserContentMana
   enable_feature(settings, FRAME_RATE_FEATURE);
   WebKitWebView* related = sibling(app);
   GObject* view =
-      related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                      settings, "user-content-manager", content, nullptr))
-              : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
-                                      "settings", settings, "user-content-manager", content,
-                                      nullptr));
+      related
+          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                  settings, "user-content-manager", content, nullptr))
+          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
+                                  "settings", settings, "user-content-manager", content, nullptr));
   g_object_unref(settings);
   return view ? WEBKIT_WEB_VIEW(view) : nullptr;
 }
