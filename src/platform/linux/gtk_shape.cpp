@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/linux/gtk_app_impl.h"
+#include "platform/linux/gtk_monitor.h"
 
 namespace kavren::gtk {
 namespace {
@@ -66,8 +67,9 @@ void apply(WindowRecord& record) {
     tell_page(record, false);
     return;
   }
-  shapes->set_shape(xid,
-                    drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
+  // The page's CSS pixels are zoomed for the screen's resolution, besides.
+  const double scale = gtk_widget_get_scale_factor(record.window) * page_zoom();
+  shapes->set_shape(xid, drawn_shape(record.drawn_parts, scale));
   tell_page(record, true);
 }
 
@@ -112,7 +114,7 @@ std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json) {
   return parts;
 }
 
-std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, int scale) {
+std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, double scale) {
   double right = 0, bottom = 0;
   for (const DrawnPart& p : parts) {
     right = std::max(right, p.x + p.width);

@@ -46,15 +46,15 @@ expect(Math.abs(page.size[0] * LAYOUT.scale - mw) < LAYOUT.scale &&
 expect(page.pill[0] >= 0 && page.pill[2] <= page.size[0] && page.pill[1] >= 0 &&
        page.pill[3] <= page.size[1], "pill inside the overlay: " + JSON.stringify(page));
 
-// The glow and the pill show on the screen: the middle of the left edge and
-// the pill are not the desktop (without a compositor the overlay shows
-// nothing else, so the screen's middle is).
-const [edge, pill, middle] = await settle(
+// The glow, the pill and the bar's card show on the screen: the middle of
+// the left edge, the pill and the card are not the desktop (without a
+// compositor the overlay shows nothing else, so the screen's middle is).
+const [edge, pill, card, middle] = await settle(
   () => __test.pixels([[mx, my + (mh >> 1)], [mx + (mw >> 1), my + S(18) + S(19)],
-                       [mx + (mw >> 1), my + (mh >> 1)]]),
-  ([e, p, m]) => [e, p].every((rgb) => rgb.some((v, i) => Math.abs(v - DESKTOP[i]) > 8)) &&
-                 (LAYOUT.composited || m.every((v, i) => v === DESKTOP[i])),
-  "the glowing edge and the pill on the screen");
+                       [corner.x + S(24), corner.y + S(38)], [mx + (mw >> 1), my + (mh >> 1)]]),
+  ([e, p, c, m]) => [e, p, c].every((rgb) => rgb.some((v, i) => Math.abs(v - DESKTOP[i]) > 8)) &&
+                    (LAYOUT.composited || m.every((v, i) => v === DESKTOP[i])),
+  "the glowing edge, the pill and the card on the screen");
 
 // The screenshot is of the same monitor, with the same scale.
 const shot = await invoke("pc_screenshot");
@@ -62,4 +62,4 @@ expect(shot.w === mw && shot.h === mh && shot.scale === LAYOUT.scale,
        "screenshot " + JSON.stringify({ w: shot.w, h: shot.h, scale: shot.scale }));
 expect(await invoke("pc_end") === null, "pc_end");
 return { overlay, panel, bar, page, shot: { w: shot.w, h: shot.h, scale: shot.scale },
-         screen: { edge, pill, middle } };
+         screen: { edge, pill, card, middle } };
