@@ -38,6 +38,17 @@ if(TARGET kavren_linux)
 endif()
 
 if(WIN32)
+  # WebView2 speaks its own message channel: the Windows host's bridge script.
+  set(webview2_bridge ${PROJECT_SOURCE_DIR}/src/platform/windows/webview2_bridge.js)
+  add_custom_command(
+    OUTPUT ${generated_dir}/webview2_scripts.cpp
+    COMMAND ${CMAKE_COMMAND} -DMODE=text -DOUT=${generated_dir}/webview2_scripts.cpp
+            "-DENTRIES=WEBVIEW2_BRIDGE_JS=${webview2_bridge}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${webview2_bridge} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    COMMENT "Embedding the WebView2 bridge script"
+    VERBATIM)
+  target_sources(kavren_windows PRIVATE ${generated_dir}/webview2_scripts.cpp)
   set(asset_library kavren_windows)
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
 elseif(TARGET kavren_codec)

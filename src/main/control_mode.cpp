@@ -122,7 +122,8 @@ Result<void> begin_control_mode(Host& host, const CaptureExclusion& exclusion,
   if (host.has_window(OVERLAY_LABEL)) {
     (void)host.show(OVERLAY_LABEL);
     (void)host.set_click_through(OVERLAY_LABEL, true);
-    (void)host.run_script(OVERLAY_LABEL, std::string(OVERLAY_START));
+    // On or off is the overlay's state: a reloaded overlay gets it again.
+    (void)host.run_state_script(OVERLAY_LABEL, std::string(OVERLAY_START));
   }
   if (host.has_window(PANEL_LABEL)) (void)host.show(PANEL_LABEL);
   return {};
@@ -130,7 +131,7 @@ Result<void> begin_control_mode(Host& host, const CaptureExclusion& exclusion,
 
 void end_control_mode(Host& host) {
   if (host.has_window(OVERLAY_LABEL)) {
-    (void)host.run_script(OVERLAY_LABEL, std::string(OVERLAY_STOP));
+    (void)host.run_state_script(OVERLAY_LABEL, std::string(OVERLAY_STOP));
     (void)host.hide(OVERLAY_LABEL);
   }
   if (host.has_window(PANEL_LABEL)) (void)host.hide(PANEL_LABEL);

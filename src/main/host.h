@@ -42,6 +42,12 @@ struct Host {
   // posting order. An error only when it cannot be posted. Any thread; posted.
   virtual Result<void> run_script(std::string_view label, std::string script) = 0;
 
+  // As run_script, and the script is also kept as the state the page was
+  // given, in place of the one kept before: when the page is loaded anew
+  // because its web process ended, the kept script runs in it again once it
+  // has loaded, ahead of the scripts posted meanwhile. Any thread; posted.
+  virtual Result<void> run_state_script(std::string_view label, std::string script) = 0;
+
   // The window's scale factor: its monitor's dots per inch divided by 96.
   // Waits for the main thread's answer (runs at once on the main thread).
   // An error when the window is gone or the query fails.

@@ -6,8 +6,9 @@
 
 namespace kavren {
 
-const std::array<std::string, 3> NAVIGATION_HOSTS = {
-    std::string(LOCAL_HOST), std::string(SERVICE_DOMAIN), "www." + std::string(SERVICE_DOMAIN)};
+const std::array<std::string, 4> NAVIGATION_HOSTS = {"localhost", std::string(LOCAL_HOST),
+                                                     std::string(SERVICE_DOMAIN),
+                                                     "www." + std::string(SERVICE_DOMAIN)};
 
 bool navigation_policy(const Opener& opener, const Url& target) {
   for (auto scheme : NAVIGATION_SCHEMES) {

@@ -12,11 +12,13 @@ namespace kavren {
 
 // Schemes the main window always loads, compared byte for byte.
 inline constexpr std::array<std::string_view, 4> NAVIGATION_SCHEMES = {"data", "blob", "about",
-                                                                       LOCAL_SCHEME};
+                                                                       CUSTOM_SCHEME};
 
-// Hosts the main window always loads, whatever scheme, port, path or query.
-// The built-in pages' host is "localhost" itself, so it appears once.
-extern const std::array<std::string, 3> NAVIGATION_HOSTS;
+// Hosts the main window always loads, whatever scheme, port, path or query:
+// "localhost", the host the web view sees the built-in pages on (which is
+// "localhost" itself where the web view serves the custom scheme), and the
+// service's two host forms.
+extern const std::array<std::string, 4> NAVIGATION_HOSTS;
 
 // True lets the main window load the target. Any other target is refused; an
 // allowed link among them is handed to the opener first (its result dropped).

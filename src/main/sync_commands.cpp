@@ -23,7 +23,8 @@ Result<nlohmann::json> pc_say(const Arguments& arguments, Commands& commands) {
   auto text = read_text(arguments, "pc_say", "text");
   if (!text) return Error{text.error()};
   if (commands.host.has_window(PANEL_LABEL)) {
-    (void)commands.host.run_script(
+    // The bar's status line is its whole state: a reloaded bar shows it again.
+    (void)commands.host.run_state_script(
         PANEL_LABEL,
         "window.setStatus && setStatus(" + js_string(first_scalars(*text, SAY_MAX_CHARS)) + ")");
   }
@@ -33,7 +34,7 @@ Result<nlohmann::json> pc_say(const Arguments& arguments, Commands& commands) {
 Result<nlohmann::json> pc_stop(const Arguments&, Commands& commands) {
   STOP.store(true);
   if (commands.host.has_window(PANEL_LABEL)) {
-    (void)commands.host.run_script(PANEL_LABEL, std::string(STOPPING_SCRIPT));
+    (void)commands.host.run_state_script(PANEL_LABEL, std::string(STOPPING_SCRIPT));
   }
   return nlohmann::json(nullptr);
 }

@@ -97,8 +97,9 @@ struct InputSimulator {
   // (towards the user), 0 still sends one event.
   virtual Result<void> send_wheel(std::int32_t notches) = 0;
   virtual Result<void> send_key(Key key, Direction direction) = 0;
-  // The whole text in one injection, no key through the keyboard layout
-  // except tab and line feed. UTF-8; never called with an empty text or one
+  // Types the whole text so that it arrives exactly as given, whatever the
+  // keyboard's layout, locks and held keys (Windows sends it as Unicode key
+  // events in one injection). UTF-8; never called with an empty text or one
   // holding U+0000 (perform_action checks first).
   virtual Result<void> type_text(std::string_view text) = 0;
 };

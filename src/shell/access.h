@@ -67,7 +67,7 @@ const std::vector<AccessGrant>& access_grants();
 AccessTable build_access_table();
 
 // Passes or refuses one bridge call. `address` is the calling page's address
-// at the moment of the call; pages on kavren://localhost are local.
+// at the moment of the call; pages on LOCAL_ORIGIN are local.
 Result<void> check_access(const AccessTable& table, std::string_view command,
                           std::string_view window_label, std::string_view webview_label,
                           std::string_view address);

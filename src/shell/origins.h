@@ -5,11 +5,15 @@
 
 namespace kavren {
 
-// Built-in pages are served from kavren://localhost; the access check calls
-// every page there "local".
-inline constexpr std::string_view LOCAL_SCHEME = "kavren";
-inline constexpr std::string_view LOCAL_HOST = "localhost";
-inline constexpr std::string_view LOCAL_ORIGIN = "kavren://localhost";
+// The framework's custom scheme for the built-in pages. Each build says where
+// its web view sees them (KAVREN_LOCAL_SCHEME and KAVREN_LOCAL_HOST): WebKitGTK
+// serves the scheme itself (kavren://localhost); WebView2 serves custom
+// content only on an http origin it intercepts (http://kavren.localhost). The
+// access check calls every page on that origin "local".
+inline constexpr std::string_view CUSTOM_SCHEME = "kavren";
+inline constexpr std::string_view LOCAL_SCHEME = KAVREN_LOCAL_SCHEME;
+inline constexpr std::string_view LOCAL_HOST = KAVREN_LOCAL_HOST;
+inline constexpr std::string_view LOCAL_ORIGIN = KAVREN_LOCAL_SCHEME "://" KAVREN_LOCAL_HOST;
 
 // Fixed when the program is built (tests may build against a loopback host).
 inline constexpr std::string_view SERVICE_DOMAIN = KAVREN_SERVICE_DOMAIN;

@@ -10,7 +10,8 @@ namespace kavren {
 extern const std::string_view BRIDGE_JS;
 extern const std::string_view LINK_CLICK_JS;
 
-// The bridge script carrying this run's key.
-std::string bridge_script(std::string_view key);
+// A bridge script carrying this run's key: `source` holds the key's mark
+// once (WebKitGTK's bridge.js by default; each host may speak its own).
+std::string bridge_script(std::string_view key, std::string_view source = BRIDGE_JS);
 
 }  // namespace kavren

@@ -11,6 +11,7 @@
 
 #include "command_harness.h"
 #include "main/reply_channel.h"
+#include "main/sync_commands.h"
 #include "platform/fake/fake_host.h"
 
 namespace kavren {
@@ -164,7 +165,7 @@ TEST_F(ControlMode, FirstBeginBuildsPlacesThenShows) {
                             "minimise main",
                             "show pc-overlay",
                             "click-through pc-overlay on",
-                            "script pc-overlay window.aiStart && aiStart()",
+                            "state pc-overlay window.aiStart && aiStart()",
                             "show pc-panel",
                         }));
   ASSERT_EQ(host.built().size(), 2u);
@@ -256,7 +257,7 @@ TEST_F(ControlMode, EndHidesRestoresAndSkipsWhatIsMissing) {
   ASSERT_TRUE(begin().ok());
   host.clear_log();
   end_control_mode(host);
-  EXPECT_EQ(host.log(), (Log{"script pc-overlay window.aiStop && aiStop()", "hide pc-overlay",
+  EXPECT_EQ(host.log(), (Log{"state pc-overlay window.aiStop && aiStop()", "hide pc-overlay",
                              "hide pc-panel", "unminimise main", "show main", "focus main"}));
 
   // Nothing to post to any more: still no failure.
@@ -290,6 +291,44 @@ TEST(ControlModeCommands, FlagsStaySetOnFailureAndTheCourseRunsThroughTheDispatc
   EXPECT_FALSE(ACTIVE.load());
   EXPECT_EQ(h.host.log().back(), "focus main");
   EXPECT_EQ(h.call("pc_stopped"), "true");
+}
+
+// A page loaded anew after its web process ended gets back what control
+// mode gave it, and nothing else: on or off in the overlay (an action's
+// caption passes), the latest status line in the bar.
+TEST(ControlModeCommands, ReloadedAgentPagesGetTheirStateBack) {
+  testing::Harness h;
+  RecordingExclusion exclusion{h.host};
+  fill_control_mode_work(h.commands.work, exclusion);
+  h.host.add_window("main");
+  h.host.run_posts_at_once(true);
+  const auto reload_agent_pages = [&] {
+    h.host.clear_log();
+    h.host.reload_page("pc-overlay");
+    h.host.reload_page("pc-panel");
+    return h.host.log();
+  };
+
+  ASSERT_EQ(h.call("pc_begin"), "null");
+  EXPECT_EQ(reload_agent_pages(),
+            (Log{"reload pc-overlay", "script pc-overlay window.aiStart && aiStart()",
+                 "reload pc-panel"}))
+      << "a bar that was never given a status line loads with its own";
+
+  ASSERT_EQ(h.call("pc_say", {{"text", "birinchi"}}), "null");
+  ASSERT_EQ(h.call("pc_act", {{"action", {{"type", "click"}}}}), "null");
+  ASSERT_EQ(h.call("pc_say", {{"text", "ikkinchi"}}), "null");
+  EXPECT_EQ(
+      reload_agent_pages(),
+      (Log{"reload pc-overlay", "script pc-overlay window.aiStart && aiStart()", "reload pc-panel",
+           "script pc-panel window.setStatus && setStatus(\"ikkinchi\")"}));
+
+  ASSERT_EQ(h.call("pc_stop"), "null");
+  EXPECT_EQ(h.host.kept_state("pc-panel"), std::string(STOPPING_SCRIPT));
+  ASSERT_EQ(h.call("pc_end"), "null");
+  EXPECT_EQ(reload_agent_pages(),
+            (Log{"reload pc-overlay", "script pc-overlay window.aiStop && aiStop()",
+                 "reload pc-panel", "script pc-panel " + std::string(STOPPING_SCRIPT)}));
 }
 
 }  // namespace

@@ -198,6 +198,26 @@ TEST(PerformAction, DragReleasesAfterAFailedMove) {
                    "move 2 2 -> failed", "pause 40", "button left release", "discard"}));
 }
 
+// Step k of a drag ends k steps after the steps began, however long the
+// moves take: a slow move shortens the pauses after it instead of stretching
+// the drag.
+TEST(PerformAction, DragStepsKeepTheirPaceWhateverTheMovesTake) {
+  Rig run;
+  const std::vector<std::uint64_t> costs = {3, 12, 1, 1};
+  std::size_t moves = 0;
+  run.input.fail = [&](const std::string& line) -> std::optional<std::string> {
+    if (line.starts_with("move") && moves++ > 0) run.clock.steady += costs[moves - 2];
+    return std::nullopt;
+  };
+  Action action = make("drag");
+  action.points = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}};
+  ASSERT_TRUE(run.act(action).ok());
+  EXPECT_EQ(run.log(), (Lines{"move 0 0", "pause 90", "button left press", "pause 40", "move 1 1",
+                              "pause 4", "move 2 2", "move 3 3", "pause 1", "move 4 4", "pause 6",
+                              "pause 40", "button left release", "discard"}));
+  EXPECT_EQ(run.clock.steady, 90u + 40u + 4 * DRAG_STEP_MS + 40u);
+}
+
 TEST(PerformAction, DragStopsWhenThePressFails) {
   Rig run;
   run.input.fail = [](const std::string& line) -> std::optional<std::string> {

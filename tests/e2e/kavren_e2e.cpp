@@ -26,15 +26,27 @@
 //                               folder, or absolute inside it)
 //   __test.settled()            resolves once the window manager and the
 //                               program are done placing the shown windows
+//                               (with a manager that never answers
+//                               frame-extents requests: once they have not
+//                               moved for 200 ms)
 //   __test.xInfo(label)         the window as the X server sees it: {exists,
 //                               mapped, iconified, above, stack (its top-level
 //                               frame's place among the root's children,
-//                               bottom first), x, y, width, height (root)}
+//                               bottom first), x, y, width, height (root),
+//                               shape (its bounding shape's extents [x, y,
+//                               width, height], or null when it has none)}
 //   __test.moveWindow(label, x, y)  asks the window manager to move it
 //   __test.click(x, y)          a left click at the root point, through XTest
 //   __test.key(name)            a press and release of the X keysym `name`
 //   __test.clickTarget(x, y, width, height)  a plain window counting clicks
 //   __test.targetClicks()       how many button presses it got so far
+//   __test.userWindow()         another program's window, shown on first
+//                               use: a plain window on a connection of its
+//                               own, framed, placed and focused by the window
+//                               manager; its xInfo and `keys`, the names of
+//                               the keys it got so far
+//   __test.focus()              who has the keyboard focus: a label, "user",
+//                               "none", or "other" and the window's name
 //   __test.procStats()          {threads, peakThreads, rssKb, blockingCap, sanitized,
 //                               tree: {processes, rssKb, pssKb}}: this
 //                               process's threads (now, and the most seen by
@@ -61,6 +73,20 @@
 //   __test.compositor(on)       starts or stops a compositing manager
 //                               (xcompmgr) of the runner's own and waits until
 //                               the screen has, or has no longer, one
+//   __test.webProcesses(label)  every web process that has served the window,
+//                               oldest first: {pid, at} (at: when its page
+//                               reported, ms of a monotonic clock)
+//   __test.endWebProcess(label) ends the window's current web process with
+//                               SIGKILL, as the out-of-memory killer does;
+//                               resolves with its pid. Ending the main
+//                               window's runs FILE again once the main page
+//                               has loaded anew (see restarts)
+//   __test.endWebProcesses(label, count)  ends the window's current web
+//                               process and the next count - 1 new ones, each
+//                               as soon as its page reports: a page that takes
+//                               its process down at once
+//   __test.restarts()           how many times FILE was started again after
+//                               its own page's process was ended
 //   __test.processes()          {hz, processes: [{pid, name, started, ticks,
 //                               pssKb, rssKb}], server: {pid, ticks}}: CPU
 //                               time (clock ticks, `hz` a second) and memory
@@ -80,11 +106,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -99,6 +127,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -330,17 +359,34 @@ class RecordingProcesses final : public Processes {
   mutable nlohmann::json started_ = nlohmann::json::array();
 };
 
+// One web process that served a window: its pid, and when its page reported.
+struct WebProcess {
+  long pid = 0;
+  double at_ms = 0;
+};
+
 struct Runner {
   std::string test_body;
   RecordingOpener opener;
   RecordingProcesses processes;
   gtk::App* app = nullptr;
+  // Whether FILE runs in the main page now; how many times it was started;
+  // and whether its page's process was ended on purpose, so that it runs
+  // again once the main page has loaded anew.
   bool started = false;
+  unsigned runs = 0;
+  bool restart_expected = false;
+  std::map<std::string, std::vector<WebProcess>, std::less<>> web_processes;
+  // Windows whose next new web processes are ended at once, and how many.
+  std::map<std::string, int, std::less<>> to_end;
   std::string profile;
   GtkWidget* target = nullptr;
   int target_clicks = 0;
   Service service;
   GPid compositor = 0;
+  // The window manager never answers frame-extents requests: the windows are
+  // watched for a while instead.
+  bool manager_silent = false;
 };
 
 Runner runner;
@@ -538,27 +584,134 @@ int stack_place(Window top) {
   return place;
 }
 
-nlohmann::json x_info(GtkWidget* toplevel) {
-  GdkWindow* gdk_window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
-  if (!gdk_window) return {{"exists", false}};
+// WM_STATE as the window manager set it: 1 normal, 3 iconic, 0 none.
+long wm_state(Window window) {
+  Display* display = x_display();
+  const Atom property = XInternAtom(display, "WM_STATE", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count > 0 && format == 32) {
+    state = reinterpret_cast<const long*>(data)[0];
+  }
+  if (data) XFree(data);
+  return state;
+}
+
+nlohmann::json x_info_of(Window window) {
   Display* display = x_display();
   XSync(display, False);
-  const Window window = gdk_x11_window_get_xid(gdk_window);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return {{"exists", false}};
+  if (!window || !XGetWindowAttributes(display, window, &attributes)) return {{"exists", false}};
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  Bool bounding = False, clip = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+  XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch);
   return {{"exists", true},
           {"xid", static_cast<std::uint64_t>(window)},
+          {"shape", bounding ? nlohmann::json{bx, by, bw, bh} : nlohmann::json(nullptr)},
           {"mapped", attributes.map_state == IsViewable},
-          {"iconified", has_net_state(window, "_NET_WM_STATE_HIDDEN")},
+          {"iconified", has_net_state(window, "_NET_WM_STATE_HIDDEN") || wm_state(window) == 3},
           {"above", has_net_state(window, "_NET_WM_STATE_ABOVE")},
           {"stack", stack_place(top_level_of(window))},
           {"x", x},
           {"y", y},
           {"width", attributes.width},
           {"height", attributes.height}};
+}
+
+Window xid_of(GtkWidget* toplevel) {
+  GdkWindow* gdk_window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+  return gdk_window ? gdk_x11_window_get_xid(gdk_window) : 0;
+}
+
+nlohmann::json x_info(GtkWidget* toplevel) { return x_info_of(xid_of(toplevel)); }
+
+Window label_xid(const std::string& label) {
+  WebKitWebView* view = runner.app->web_view(label);
+  return view ? xid_of(gtk_widget_get_toplevel(GTK_WIDGET(view))) : 0;
+}
+
+// Another program's window: a plain window on a connection of its own, which
+// the window manager frames, places and focuses as it does any program's. It
+// notes the keys it gets.
+struct UserWindow {
+  Display* display = nullptr;
+  Window window = 0;
+  std::vector<std::string> keys;
+};
+UserWindow user_window;
+
+Result<nlohmann::json> show_user_window() {
+  UserWindow& u = user_window;
+  if (!u.display) {
+    u.display = XOpenDisplay(nullptr);
+    if (!u.display) return error("userWindow: no display");
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(u.display, DefaultScreen(u.display));
+    attributes.event_mask = KeyPressMask | FocusChangeMask | StructureNotifyMask;
+    u.window =
+        XCreateWindow(u.display, DefaultRootWindow(u.display), 80, 80, 640, 400, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XStoreName(u.display, u.window, "user window");
+    XClassHint class_hint{const_cast<char*>("user-window"), const_cast<char*>("UserWindow")};
+    XSetClassHint(u.display, u.window, &class_hint);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(u.display, u.window, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = 80;
+    size.y = 80;
+    size.width = 640;
+    size.height = 400;
+    XSetWMNormalHints(u.display, u.window, &size);
+    XMapWindow(u.display, u.window);
+  }
+  XSync(u.display, False);
+  while (XPending(u.display)) {
+    XEvent event;
+    XNextEvent(u.display, &event);
+    if (event.type != KeyPress) continue;
+    const KeySym sym = XLookupKeysym(&event.xkey, 0);
+    const char* name = XKeysymToString(sym);
+    u.keys.push_back(name ? name : "?");
+  }
+  nlohmann::json info = x_info_of(u.window);
+  info["keys"] = u.keys;
+  return info;
+}
+
+// Which window has the keyboard focus: a window's label, "user" for the
+// user's window, "none" for none or the root, "other" and its name for any
+// other window (a window manager's own).
+std::string focus_owner() {
+  Display* display = x_display();
+  XSync(display, False);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display)) return "none";
+  const Window top = top_level_of(focus);
+  for (const char* label : {"main", "pc-panel", "pc-overlay"}) {
+    const Window window = label_xid(label);
+    if (window && top_level_of(window) == top) return label;
+  }
+  if (user_window.window && top_level_of(user_window.window) == top) return "user";
+  char* name = nullptr;
+  XFetchName(display, top, &name);
+  const std::string text = std::string("other ") + (name ? name : "");
+  if (name) XFree(name);
+  return text;
 }
 
 gboolean on_target_press(GtkWidget*, GdkEvent* event, gpointer) {
@@ -718,6 +871,42 @@ Result<nlohmann::json> make_tree(long count) {
     std::ofstream(folder / ("qzxload-" + std::to_string(i) + ".txt")) << i;
   }
   return nlohmann::json(root.string());
+}
+
+// Ends a web process of this program; never a process outside its tree.
+bool end_web_process(long pid) {
+  const std::vector<long> tree = process_tree();
+  if (pid <= 0 || pid == getpid() || std::find(tree.begin(), tree.end(), pid) == tree.end())
+    return false;
+  return kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+// The extension's report from a new page: which process serves the window.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), "kavren-test-pid") != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT64)) return FALSE;
+  const std::string label = static_cast<const char*>(data);
+  const long pid = static_cast<long>(g_variant_get_int64(parameters));
+  runner.web_processes[label].push_back(
+      WebProcess{pid, static_cast<double>(g_get_monotonic_time()) / 1000.0});
+  if (auto found = runner.to_end.find(label); found != runner.to_end.end()) {
+    end_web_process(pid);
+    if (--found->second <= 0) runner.to_end.erase(found);
+  }
+  return TRUE;
+}
+
+void free_label(gpointer data, GClosure*) { g_free(data); }
+
+void on_main_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+  if (runner.restart_expected) runner.started = false;
+}
+
+std::optional<long> current_web_process(const std::string& label) {
+  const auto found = runner.web_processes.find(label);
+  if (found == runner.web_processes.end() || found->second.empty()) return std::nullopt;
+  return found->second.back().pid;
 }
 
 gboolean on_colour_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
@@ -989,11 +1178,12 @@ struct SettleJob {
 // manager handles it, and what it sent back is read; the program then reacts
 // in the main loop before the next round (an idle source runs after pending
 // events). Settled once two whole rounds leave every frame where it was.
+// With a manager that gives no answer to wait for, rounds are 100 ms apart.
 gboolean settle_round(gpointer data) {
   auto* job = static_cast<SettleJob*>(data);
   GdkDisplay* display = gdk_display_get_default();
   gdk_display_sync(display);
-  const bool answered = kavren::test::wait_for_window_manager();
+  const bool answered = runner.manager_silent || kavren::test::wait_for_window_manager();
   gdk_display_sync(display);
   const std::string frames = shown_frames();
   job->unchanged = frames == job->frames ? job->unchanged + 1 : 0;
@@ -1144,7 +1334,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (string_field(message, "settled")) {
     auto* job = new SettleJob{webkit_script_message_reply_ref(reply),
                               JSC_VALUE(g_object_ref(message)), shown_frames()};
-    g_idle_add(settle_round, job);
+    if (runner.manager_silent) {
+      g_timeout_add(100, settle_round, job);
+    } else {
+      g_idle_add(settle_round, job);
+    }
     return TRUE;
   }
   if (auto label = string_field(message, "windowInfo")) {
@@ -1242,6 +1436,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     reply_json(reply, message, x_info(runner.target).dump());
     return TRUE;
   }
+  if (string_field(message, "userWindow")) {
+    auto info = show_user_window();
+    if (!info) {
+      webkit_script_message_reply_return_error_message(reply, info.error().c_str());
+    } else {
+      reply_json(reply, message, info->dump());
+    }
+    return TRUE;
+  }
+  if (string_field(message, "focus")) {
+    reply_json(reply, message, nlohmann::json(focus_owner()).dump());
+    return TRUE;
+  }
   if (string_field(message, "targetClicks")) {
     reply_json(reply, message, std::to_string(runner.target_clicks));
     return TRUE;
@@ -1282,6 +1489,43 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     }
     return TRUE;
   }
+  if (auto label = string_field(message, "webProcesses")) {
+    nlohmann::json list = nlohmann::json::array();
+    if (const auto found = runner.web_processes.find(*label); found != runner.web_processes.end()) {
+      for (const auto& process : found->second)
+        list.push_back({{"pid", process.pid}, {"at", process.at_ms}});
+    }
+    reply_json(reply, message, list.dump());
+    return TRUE;
+  }
+  if (auto label = string_field(message, "endWebProcess")) {
+    const std::optional<long> pid = current_web_process(*label);
+    if (*label == "main") runner.restart_expected = true;
+    if (!pid || !end_web_process(*pid)) {
+      runner.restart_expected = false;
+      webkit_script_message_reply_return_error_message(
+          reply, ("no web process to end for " + *label).c_str());
+      return TRUE;
+    }
+    reply_json(reply, message, std::to_string(*pid));
+    return TRUE;
+  }
+  if (auto label = string_field(message, "endWebProcesses")) {
+    const int count = int_field(message, "count");
+    const std::optional<long> pid = current_web_process(*label);
+    if (count < 1 || !pid || !end_web_process(*pid)) {
+      webkit_script_message_reply_return_error_message(
+          reply, ("no web process to end for " + *label).c_str());
+      return TRUE;
+    }
+    if (count > 1) runner.to_end[*label] = count - 1;
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (string_field(message, "restarts")) {
+    reply_json(reply, message, std::to_string(runner.runs - 1));
+    return TRUE;
+  }
   if (string_field(message, "startedAt")) {
     const char* t0 = std::getenv("KAVREN_E2E_T0");
     reply_json(reply, message, t0 ? nlohmann::json(std::atof(t0) * 1000.0).dump() : "null");
@@ -1291,10 +1535,16 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
+void on_test_done(GObject* source, GAsyncResult* result, gpointer data) {
   GError* failure = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                           result, &failure);
+  // A run whose page the test ended on purpose: the next run answers.
+  if (GPOINTER_TO_UINT(data) != runner.runs || runner.restart_expected) {
+    if (failure) g_error_free(failure);
+    if (value) g_object_unref(value);
+    return;
+  }
   if (!value) finish("ERROR " + error_text(failure), 1);
   finish("RESULT " + json_of(value), 0);
 }
@@ -1302,9 +1552,12 @@ void on_test_done(GObject* source, GAsyncResult* result, gpointer) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || runner.started) return;
   runner.started = true;
+  runner.restart_expected = false;
+  ++runner.runs;
   const std::string body = std::string(kavren::E2E_PRELUDE_JS) + "\n" + runner.test_body;
   webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_test_done, nullptr);
+                                                 nullptr, on_test_done,
+                                                 GUINT_TO_POINTER(runner.runs));
 }
 
 }  // namespace
@@ -1351,8 +1604,15 @@ int main(int argc, char** argv) {
 
   // A window manager still busy with an earlier test's windows or key
   // mappings would place this test's windows late.
-  if (!kavren::test::wait_for_window_manager())
-    finish("ERROR the window manager does not answer", 1);
+  switch (kavren::test::sync_with_window_manager()) {
+    case kavren::test::ManagerAnswer::answered:
+      break;
+    case kavren::test::ManagerAnswer::silent:
+      runner.manager_silent = true;
+      break;
+    case kavren::test::ManagerAnswer::busy:
+      finish("ERROR the window manager does not answer", 1);
+  }
 
   gtk::ProgramOptions options;
   options.opener = &runner.opener;
@@ -1366,6 +1626,7 @@ int main(int argc, char** argv) {
         g_tls_certificate_new_from_files(KAVREN_E2E_CERT, KAVREN_E2E_KEY, &failure);
     if (!certificate) finish("ERROR service certificate: " + error_text(failure), 1);
     runner.service.start(certificate);
+    webkit_web_context_set_web_extensions_directory(app.web_context(), KAVREN_E2E_WEB_EXTENSIONS);
     webkit_web_context_allow_tls_certificate_for_host(app.web_context(), certificate,
                                                       runner.service.host().c_str());
     const std::string address = "http://127.0.0.1:" + std::to_string(runner.service.port());
@@ -1375,7 +1636,10 @@ int main(int argc, char** argv) {
     webkit_network_proxy_settings_free(proxy);
   };
   options.on_web_view = [](gtk::App&, std::string_view label, WebKitWebView* view) {
+    g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_user_message),
+                          g_strndup(label.data(), label.size()), free_label, GConnectFlags{});
     if (label != "main") return;
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_main_process_ended), nullptr);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "kavren_test",
                                                                            nullptr);

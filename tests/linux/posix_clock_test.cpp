@@ -31,5 +31,19 @@ TEST(PosixClock, SleepBlocksAtLeastTheTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
+// Deadlines on the steady count: a sleep ends at its deadline, not a fixed
+// time after the call, and one already passed returns at once.
+TEST(PosixClock, SleepUntilEndsAtTheDeadline) {
+  posix::PosixClock clock;
+  const std::uint64_t start = clock.steady_ms();
+  clock.sleep_until_ms(start + 30);
+  const std::uint64_t woke = clock.steady_ms();
+  EXPECT_GE(woke, start + 30);
+  const auto before = std::chrono::steady_clock::now();
+  clock.sleep_until_ms(start);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5));
+  EXPECT_GE(clock.steady_ms(), woke);
+}
+
 }  // namespace
 }  // namespace kavren

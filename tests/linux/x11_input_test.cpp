@@ -2,14 +2,20 @@
 
 #include "platform/linux/x11_input.h"
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "x11_test_window.h"
@@ -283,13 +289,124 @@ class X11KeyboardTest : public ::testing::Test {
     return spin_until([&] { return text() == expected; }, 3s);
   }
 
-  std::vector<KeySym> keymap() const {
-    int min = 0, max = 0, per = 0;
-    XDisplayKeycodes(display, &min, &max);
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &per);
-    std::vector<KeySym> copy(map, map + (max - min + 1) * per);
-    XFree(map);
-    return copy;
+  // Every key's groups, their key types and keysyms, as XKB has them.
+  std::vector<std::uint32_t> xkb_keymap() const {
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd);
+    std::vector<std::uint32_t> keys;
+    for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+      const XkbSymMapRec& map = xkb->map->key_sym_map[code];
+      // A key without groups has no width to speak of (the server may write
+      // 0 where a core request left 1).
+      const std::uint32_t width = XkbNumGroups(map.group_info) > 0 ? map.width : 0;
+      keys.insert(keys.end(), {static_cast<std::uint32_t>(code), map.group_info, width,
+                               map.kt_index[0], map.kt_index[1], map.kt_index[2], map.kt_index[3]});
+      for (int i = 0; i < XkbKeyNumSyms(xkb, code); ++i) {
+        keys.push_back(static_cast<std::uint32_t>(XkbKeySymsPtr(xkb, code)[i]));
+      }
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return keys;
+  }
+
+  // Locks, latches and the group; held keys are checked one by one.
+  struct KeyboardState {
+    unsigned locked_mods, latched_mods, base_mods;
+    int locked_group, group;
+    bool operator==(const KeyboardState&) const = default;
+  };
+  KeyboardState keyboard_state() const {
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return {state.locked_mods, state.latched_mods, state.base_mods, state.locked_group,
+            state.group};
+  }
+
+  bool key_down(KeyCode code) const {
+    char keys[32];
+    XQueryKeymap(display, keys);
+    return keys[code / 8] & (1 << (code % 8));
+  }
+
+  // Counts the key-map changes the server reports to a client, once per
+  // change of the core keyboard.
+  class MapWatch {
+   public:
+    MapWatch() : display_(XOpenDisplay(nullptr)) {
+      int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+      XkbQueryExtension(display_, &opcode, &event_base_, &error, &major, &minor);
+      XkbSelectEvents(display_, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
+      XkbDescPtr xkb = XkbGetMap(display_, XkbKeyTypesMask, XkbUseCoreKbd);
+      device_ = xkb->device_spec;
+      XkbFreeKeyboard(xkb, 0, True);
+      XSync(display_, False);
+    }
+    ~MapWatch() { XCloseDisplay(display_); }
+    int changes() {
+      XSync(display_, False);
+      while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        const auto& any = reinterpret_cast<const XkbEvent&>(event).any;
+        if (event.type == event_base_ && any.xkb_type == XkbMapNotify && any.device == device_) {
+          ++changes_;
+        }
+      }
+      return changes_;
+    }
+
+   private:
+    Display* display_;
+    int event_base_ = 0;
+    unsigned device_ = 0;
+    int changes_ = 0;
+  };
+
+  // The layout as setxkbmap reports it, and setting one; GTK and the window
+  // manager have taken the new keyboard when it returns.
+  static std::string current_layout() {
+    std::string layout = "us";
+    if (FILE* query = popen("setxkbmap -query", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, query)) {
+        std::string text = line;
+        if (text.starts_with("layout:")) {
+          layout = text.substr(text.find_first_not_of(' ', 7));
+          layout.erase(layout.find_last_not_of("\n") + 1);
+        }
+      }
+      pclose(query);
+    }
+    return layout;
+  }
+  bool set_layout(const std::string& layout) {
+    if (std::system(("setxkbmap -layout " + layout).c_str()) != 0) return false;
+    spin_until([] { return false; }, 100ms);
+    return test::wait_for_window_manager();
+  }
+
+  // Random text, the same for a seed: ASCII, Cyrillic, Greek and CJK.
+  static std::string random_text(std::size_t length, unsigned seed) {
+    std::vector<char32_t> pool;
+    for (char32_t ch = 0x21; ch <= 0x7E; ++ch) pool.push_back(ch);
+    for (char32_t ch = 0x410; ch <= 0x44F; ++ch) pool.push_back(ch);
+    for (char32_t ch = 0x3B1; ch <= 0x3C9; ++ch) pool.push_back(ch);
+    for (char32_t ch = 0x4E00; ch < 0x4E00 + 60 * 7; ch += 7) pool.push_back(ch);
+    std::mt19937 random(seed);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const char32_t ch = i % 9 == 4 ? U' ' : pool[random() % pool.size()];
+      if (ch < 0x80) {
+        text += static_cast<char>(ch);
+      } else if (ch < 0x800) {
+        text += static_cast<char>(0xC0 | (ch >> 6));
+        text += static_cast<char>(0x80 | (ch & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (ch >> 12));
+        text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (ch & 0x3F));
+      }
+    }
+    return text;
   }
 
   static inline bool gtk_ready = false;
@@ -300,7 +417,7 @@ class X11KeyboardTest : public ::testing::Test {
 };
 
 TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
-  const std::vector<KeySym> before = keymap();
+  const std::vector<std::uint32_t> before = xkb_keymap();
   const char* texts[] = {
       "Hello, World! 123",
       "A~!@#$%^&*()_+{}|:\"<>? `-=[]\\;',./",
@@ -316,24 +433,106 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
     EXPECT_TRUE(text_becomes(typed))
         << "typed \"" << typed << "\", the field holds \"" << text() << "\"";
   }
+  // A noncharacter has no keysym: an error, and nothing of the text is typed.
+  gtk_entry_set_text(GTK_ENTRY(entry), "");
+  run_input([&](InputSimulator& sim) {
+    const Result<void> typed = sim.type_text("ab\xEF\xBF\xBE");  // U+FFFE
+    ASSERT_FALSE(typed.ok());
+    EXPECT_EQ(typed.error(),
+              "you tried to simulate invalid input: (the character has no X keysym)");
+    // A key after it shows what came before it: nothing.
+    ASSERT_TRUE(sim.type_text("z").ok());
+  });
+  EXPECT_TRUE(text_becomes("z")) << text();
   EXPECT_TRUE(nothing_held(display));
-  EXPECT_EQ(keymap(), before);
+  EXPECT_EQ(xkb_keymap(), before);
 }
 
-// More distinct characters missing from the layout than there are spare key
-// codes (a usual server has a dozen or two): the codes are reused, and every
-// character still arrives.
-TEST_F(X11KeyboardTest, LongTextOfMissingCharactersReusesSpareCodes) {
-  std::string typed;
-  for (char32_t ch = 0x3B1; ch <= 0x3C9; ++ch) {  // Greek small letters
-    if (ch == 0x3C2) continue;
-    typed += static_cast<char>(0xC0 | (ch >> 6));
-    typed += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  const std::vector<KeySym> before = keymap();
+// A text of many characters outside the layout (more than the spare codes
+// carry at once) arrives whole, with few changes of the key map: every change
+// makes each client and the window manager reload their keyboard tables, and
+// one change per character froze the desktop for seconds.
+TEST_F(X11KeyboardTest, LongRandomTextArrivesWholeWithFewMapChanges) {
+  const std::string typed = random_text(600, 11);
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  const KeyboardState state = keyboard_state();
+  MapWatch watch;
   run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
   EXPECT_TRUE(text_becomes(typed)) << text();
-  EXPECT_EQ(keymap(), before);
+  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_EQ(keyboard_state(), state);
+  EXPECT_TRUE(nothing_held(display));
+  // The text needs two pages of spare codes on this server: two changes and
+  // one to give them back, each reported once or twice; one change per
+  // character made hundreds.
+  EXPECT_LE(watch.changes(), 12);
+  EXPECT_GE(watch.changes(), 2);
+}
+
+// Locks, latches and keys the user holds change nothing in the text, and are
+// as they were afterwards.
+TEST_F(X11KeyboardTest, KeyboardStateChangesNothingAndStays) {
+  const std::string typed =
+      "Hello World ABC xyz 123 !? \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+      "\xD0\x81\xD0\xB6 \xCE\xB1\xCE\x92\xCE\xB3";  // Привет Ёж αΒγ
+  struct Case {
+    const char* name;
+    unsigned lock;  // modifiers locked by the user
+    KeySym hold;    // a key the user holds down
+  };
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  for (const Case& c : {Case{"Caps Lock", LockMask, NoSymbol}, Case{"Num Lock", Mod2Mask, NoSymbol},
+                        Case{"Shift held", 0, XK_Shift_L}, Case{"Control held", 0, XK_Control_L},
+                        Case{"Caps Lock and Shift held", LockMask, XK_Shift_R}}) {
+    SCOPED_TRACE(c.name);
+    gtk_entry_set_text(GTK_ENTRY(entry), "");
+    const KeyCode held = c.hold ? XKeysymToKeycode(display, c.hold) : 0;
+    if (c.lock) XkbLockModifiers(display, XkbUseCoreKbd, c.lock, c.lock);
+    if (held) XTestFakeKeyEvent(display, held, True, CurrentTime);
+    XSync(display, False);
+    const KeyboardState state = keyboard_state();
+    run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
+    EXPECT_TRUE(text_becomes(typed)) << text();
+    EXPECT_EQ(keyboard_state(), state);
+    if (held) {
+      EXPECT_TRUE(key_down(held));
+      XTestFakeKeyEvent(display, held, False, CurrentTime);
+    }
+    if (c.lock) XkbLockModifiers(display, XkbUseCoreKbd, c.lock, 0);
+    XSync(display, False);
+  }
+  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(nothing_held(display));
+}
+
+// Other layouts: what they lack (ASCII under ru, dead keys and AltGr
+// characters under de) goes through spare codes, what they have through
+// their keys; a second group in use stays in use.
+TEST_F(X11KeyboardTest, OtherLayoutsTypeTheSameText) {
+  const std::string typed =
+      "Hello `~@{}[]|\\^ \xC3\x9F\xC3\xA4\xC3\x96\xC3\xBC "         // ßäÖü
+      "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\x81 "  // Съешь жЁ
+      "\xE4\xBD\xA0\xE5\xA5\xBD 42;:'\"<>,./?";                     // 你好
+  struct Case {
+    const char* layout;
+    unsigned group;  // the group locked while typing
+  };
+  const std::string layout_before = current_layout();
+  for (const Case& c : {Case{"de", 0}, Case{"ru", 0}, Case{"us,ru", 1}, Case{"ru,de", 1}}) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_TRUE(set_layout(c.layout));
+    if (c.group) XkbLockGroup(display, XkbUseCoreKbd, c.group);
+    XSync(display, False);
+    gtk_entry_set_text(GTK_ENTRY(entry), "");
+    const std::vector<std::uint32_t> before = xkb_keymap();
+    const KeyboardState state = keyboard_state();
+    run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
+    EXPECT_TRUE(text_becomes(typed)) << text();
+    EXPECT_EQ(xkb_keymap(), before);
+    EXPECT_EQ(keyboard_state(), state);
+    EXPECT_TRUE(nothing_held(display));
+  }
+  EXPECT_TRUE(set_layout(layout_before));
 }
 
 TEST_F(X11KeyboardTest, ControlCombinationReachesTheWindowAndNothingStaysDown) {
@@ -365,15 +564,41 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
     ASSERT_TRUE(sim.send_key(Key::character(U'1'), Direction::click).ok());
     ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::release).ok());
     ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::click).ok());
-    // A character the layout lacks is typed whole on press and on release.
+    // A character the layout lacks is typed whole on press and on release,
+    // and the combination's Shift leaves it as it is.
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::press).ok());
     ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::release).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::press).ok());
+    ASSERT_TRUE(sim.send_key(Key::character(U'\u0436'), Direction::click).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_SHIFT), Direction::release).ok());
   });
   EXPECT_TRUE(
-      text_becomes("\xD0\xB6\xD0\xB6"
+      text_becomes("\xD0\xB6\xD0\xB6\xD0\xB6"
                    "ax!b"))
       << text();
   EXPECT_TRUE(nothing_held(display));
+}
+
+// A named key that the layout lacks goes through a spare code of its own,
+// which stays while the simulator lives and is given back with it.
+TEST_F(X11KeyboardTest, NamedKeyTheLayoutLacksGoesThroughASpareCode) {
+  const std::string layout = current_layout();
+  const KeyCode home = XKeysymToKeycode(display, XK_Home);
+  KeySym nothing = NoSymbol;
+  XChangeKeyboardMapping(display, home, 1, &nothing, 1);
+  XSync(display, False);
+  gtk_entry_set_text(GTK_ENTRY(entry), "abc");
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  run_input([&](InputSimulator& sim) {
+    ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::press).ok());
+    ASSERT_TRUE(sim.send_key(Key::named(VK_HOME), Direction::release).ok());
+    ASSERT_TRUE(sim.send_key(Key::character(U'x'), Direction::click).ok());
+  });
+  EXPECT_TRUE(text_becomes("xabc")) << text();
+  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(nothing_held(display));
+  EXPECT_TRUE(set_layout(layout));
 }
 
 }  // namespace

@@ -18,21 +18,33 @@ namespace kavren::test {
 
 namespace detail {
 
+// A window named by a root property of type WINDOW; 0 when there is none.
+inline Window root_window_property(Display* display, Atom name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window window = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && count == 1 && format == 32) {
+    window = static_cast<Window>(*reinterpret_cast<const long*>(data));
+  }
+  if (data) XFree(data);
+  return window;
+}
+
+// A manager is running while the root names a check window.
+inline Window wm_check_window(Display* display) {
+  return root_window_property(display, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+}
+
 inline bool wm_supports(Display* display, Atom hint) {
   const Window root = DefaultRootWindow(display);
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  // A manager is running while the root names a check window.
-  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
-                         1, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success ||
-      count == 0) {
-    if (data) XFree(data);
-    return false;
-  }
-  XFree(data);
-  data = nullptr;
   bool found = false;
   if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
                          False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
@@ -46,28 +58,43 @@ inline bool wm_supports(Display* display, Atom hint) {
 
 }  // namespace detail
 
+// What became of a wait for the window manager.
+enum class ManagerAnswer {
+  answered,  // or no manager runs, or it does not announce the request
+  silent,    // it announces the request but never answers it (fluxbox
+             // answers only for windows it frames): nothing to wait for
+  busy,      // it has answered on this display before, but not within the limit
+};
+
 // Returns once the window manager has handled everything the server had
 // passed to it before this call; requests of another connection count only
 // once that connection has been synchronised (XSync, gdk_display_sync).
-// True at once when no window manager runs (or no display); false when it
-// never answers within `limit`. A request sent while it is still starting
-// up can go unanswered, so the request is repeated until an answer comes.
-inline bool wait_for_window_manager(
-    std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
+// A request sent while it is still starting up can go unanswered, so the
+// request is repeated until an answer comes. A manager that answers is
+// marked on the root (with its check window, so that a new manager is not
+// taken for it) and then waited for up to `limit`; one never seen to answer
+// gets `first_limit` before it counts as silent.
+inline ManagerAnswer sync_with_window_manager(
+    std::chrono::milliseconds limit = std::chrono::milliseconds(30000),
+    std::chrono::milliseconds first_limit = std::chrono::milliseconds(10000)) {
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return true;
+  if (!display) return ManagerAnswer::answered;
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  if (!detail::wm_supports(display, request)) {
+  const Atom mark = XInternAtom(display, "_KAVREN_TEST_MANAGER_ANSWERS", False);
+  const Window check = detail::wm_check_window(display);
+  if (!check || !detail::wm_supports(display, request)) {
     XCloseDisplay(display);
-    return true;
+    return ManagerAnswer::answered;
   }
+  const bool known = detail::root_window_property(display, mark) == check;
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   const Window probe =
       XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                     CopyFromParent, CWEventMask, &attributes);
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end =
+      std::chrono::steady_clock::now() + (known ? limit : std::min(limit, first_limit));
   bool answered = false;
   while (!answered && std::chrono::steady_clock::now() < end) {
     XEvent message{};
@@ -94,8 +121,19 @@ inline bool wait_for_window_manager(
     }
   }
   XDestroyWindow(display, probe);
+  if (answered && !known) {
+    XChangeProperty(display, DefaultRootWindow(display), mark, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  }
   XCloseDisplay(display);
-  return answered;
+  if (answered) return ManagerAnswer::answered;
+  return known ? ManagerAnswer::busy : ManagerAnswer::silent;
+}
+
+// True unless a manager that answers did not within `limit`.
+inline bool wait_for_window_manager(
+    std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
+  return sync_with_window_manager(limit) != ManagerAnswer::busy;
 }
 
 }  // namespace kavren::test

@@ -32,5 +32,15 @@ TEST(Win32Clock, SleepWaitsAtLeastTheGivenTime) {
   EXPECT_GE(clock.now_file_time() - start, 29 * 10'000);
 }
 
+TEST(Win32Clock, SleepUntilEndsAtTheDeadline) {
+  win32::Win32Clock clock;
+  const std::uint64_t start = clock.steady_ms();
+  clock.sleep_until_ms(start + 30);
+  EXPECT_GE(clock.steady_ms(), start + 30);
+  const std::uint64_t before = clock.steady_ms();
+  clock.sleep_until_ms(start);
+  EXPECT_LT(clock.steady_ms() - before, 5u);
+}
+
 }  // namespace
 }  // namespace kavren::win32

@@ -1,11 +1,5 @@
-// Entry of the Windows executable. This build holds the platform layer and
-// the resources; without a web view there is no window to open, so start-up
-// ends the way a failed start-up does.
-#include <windows.h>
+// Kavren AI on Windows: the Win32 + WebView2 program.
+#include "platform/windows/win32_api.h"
+#include "platform/windows/win32_startup.h"
 
-#include <cstdio>
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  std::fputs("Kavren AI ishga tushmadi: this build has no web view\n", stderr);
-  return 1;
-}
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return kavren::win32::run_program(); }

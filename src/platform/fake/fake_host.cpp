@@ -10,6 +10,14 @@ bool FakeHost::has_window(std::string_view label) {
 }
 
 Result<void> FakeHost::run_script(std::string_view label, std::string script) {
+  return record_script(label, std::move(script), false);
+}
+
+Result<void> FakeHost::run_state_script(std::string_view label, std::string script) {
+  return record_script(label, std::move(script), true);
+}
+
+Result<void> FakeHost::record_script(std::string_view label, std::string script, bool state) {
   ScriptRun run{std::string(label), std::move(script)};
   std::function<void(const ScriptRun&)> hook;
   {
@@ -21,9 +29,27 @@ Result<void> FakeHost::run_script(std::string_view label, std::string script) {
   }
   if (hook) hook(run);
   std::lock_guard lock(mutex_);
-  log_.push_back("script " + run.label + " " + run.script);
+  log_.push_back((state ? "state " : "script ") + run.label + " " + run.script);
+  if (state) kept_states_.insert_or_assign(run.label, run.script);
   scripts_.push_back(std::move(run));
   return {};
+}
+
+std::optional<std::string> FakeHost::kept_state(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const auto found = kept_states_.find(label);
+  if (found == kept_states_.end()) return std::nullopt;
+  return found->second;
+}
+
+void FakeHost::reload_page(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (windows_.find(label) == windows_.end()) return;
+  log_.push_back("reload " + std::string(label));
+  const auto kept = kept_states_.find(label);
+  if (kept == kept_states_.end()) return;
+  log_.push_back("script " + std::string(label) + " " + kept->second);
+  scripts_.push_back(ScriptRun{std::string(label), kept->second});
 }
 
 Result<double> FakeHost::scale_factor(std::string_view label) {
@@ -170,6 +196,8 @@ void FakeHost::add_window(std::string label) {
 void FakeHost::remove_window(const std::string& label) {
   std::lock_guard lock(mutex_);
   windows_.erase(label);
+  // A window built again starts without a state, as a new page does.
+  kept_states_.erase(label);
 }
 
 void FakeHost::set_scale(std::string label, double scale) {

@@ -29,6 +29,7 @@ class FakeHost : public Host {
  public:
   bool has_window(std::string_view label) override;
   Result<void> run_script(std::string_view label, std::string script) override;
+  Result<void> run_state_script(std::string_view label, std::string script) override;
   Result<double> scale_factor(std::string_view label) override;
   const Opener& opener() override { return opener_; }
   Result<void> post(std::function<void()> work) override;
@@ -67,13 +68,19 @@ class FakeHost : public Host {
   // The handle native_handle gives the label, and the label of a handle.
   static std::uint64_t handle_of(std::string_view label);
   std::string label_of(std::uint64_t handle) const;
+  // The script the label's page keeps as its state, if any.
+  std::optional<std::string> kept_state(std::string_view label) const;
+  // As the real host when the page's web process has ended: the page is
+  // loaded anew ("reload LABEL") and its kept state script runs again.
+  void reload_page(std::string_view label);
   // Adds a line to the log, for facilities that work beside the host.
   void note(std::string line);
 
   // Every operation on an existing window, every build and every script, in
   // order: "build pc-overlay", "show main", "position pc-panel 1464 932",
   // "size pc-overlay 1920 1080", "click-through pc-overlay on",
-  // "script pc-overlay TEXT", "minimise main", ...
+  // "script pc-overlay TEXT", "state pc-panel TEXT" (a script kept as the
+  // page's state), "minimise main", ...
   std::vector<std::string> log() const;
   std::vector<WindowSettings> built() const;
   void clear_log();
@@ -91,6 +98,8 @@ class FakeHost : public Host {
   std::vector<ScriptRun> scripts_;
   std::vector<std::function<void()>> posted_;
   Result<void> operate(std::string_view label, std::string line);
+  Result<void> record_script(std::string_view label, std::string script, bool state);
+  std::map<std::string, std::string, std::less<>> kept_states_;
   Result<std::optional<MonitorArea>> monitor_{
       std::optional<MonitorArea>{MonitorArea{0, 0, 1920, 1080, 1.0}}};
   std::map<std::string, std::string, std::less<>> build_failures_;

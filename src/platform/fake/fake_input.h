@@ -34,14 +34,22 @@ struct FakeInput : Input {
   std::optional<std::string> open_error;
 };
 
-// Writes pauses into the same log instead of sleeping.
+// Writes pauses into the same log instead of sleeping. Its steady count moves
+// only by the pauses and by what a test adds (the time an operation takes);
+// a pause to a deadline already passed is not logged.
 struct InputLogClock : Clock {
   explicit InputLogClock(std::shared_ptr<InputLog> log) : log(std::move(log)) {}
   std::int64_t now_file_time() const override { return 0; }
+  std::uint64_t steady_ms() const override { return steady; }
   void sleep_ms(std::uint64_t ms) const override {
     log->lines.push_back("pause " + std::to_string(ms));
+    steady += ms;
+  }
+  void sleep_until_ms(std::uint64_t deadline_ms) const override {
+    if (deadline_ms > steady) sleep_ms(deadline_ms - steady);
   }
   std::shared_ptr<InputLog> log;
+  mutable std::uint64_t steady = 0;
 };
 
 std::string describe(Key key);

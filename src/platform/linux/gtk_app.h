@@ -104,6 +104,10 @@ class App final : public Host, public Application {
                         std::int32_t height) override;  // posted, physical
   Result<void> set_click_through(std::string_view label, bool through) override;  // posted
 
+  // As run_script, and kept as the page's state: it runs again in a page
+  // loaded anew after its web process ended (gtk_recovery.cpp).
+  Result<void> run_state_script(std::string_view label, std::string script) override;  // posted
+
   const AppContext& context() const;
 
   // For the test runner: the raw WebKit objects. Main thread.

@@ -12,6 +12,7 @@
 
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_object.h"
+#include "platform/linux/gtk_recovery.h"
 #include "platform/linux/gtk_shape.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -42,6 +43,17 @@ struct WindowRecord {
   // empty document; they wait here, in posting order, for that load.
   bool first_load_done = false;
   std::vector<std::string> waiting_scripts;
+  // Placed, stacked and focused by the program, not the window manager; and
+  // the X window that had the focus before a click gave it to this one.
+  bool unmanaged = false;
+  std::uint64_t focus_before = 0;
+  // Minimised: the check whether the window manager iconified it, and
+  // whether it was withdrawn instead.
+  SourceId iconify_check;
+  bool withdrawn_for_minimise = false;
+  // Activation asked while the window was still being mapped: asked again
+  // once the window manager has mapped it.
+  bool activate_on_map = false;
   // Without a compositor the window shows only what its page draws.
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;
@@ -51,6 +63,9 @@ struct WindowRecord {
   std::optional<NavigationScope> navigation_scope;
   std::string pending_first_page;
   std::string redirect_target;
+  // The page's state and its reloads after a dead web process. The page is
+  // loaded anew then, and `first_load_done` is cleared until that load ends.
+  PageRecovery recovery;
 };
 
 // The screen's composited-changed handler of the windows cut to what their
@@ -62,6 +77,10 @@ struct CompositedWatch {
   CompositedWatch(const CompositedWatch&) = delete;
   CompositedWatch& operator=(const CompositedWatch&) = delete;
 };
+
+// Runs the script in the window's page, or keeps it in `waiting_scripts`
+// while the page has not loaded.
+void run_when_loaded(WindowRecord& record, std::string script);
 
 // The address a bridge call is judged by: the document that made it, not a
 // load still under way.

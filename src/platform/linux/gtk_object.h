@@ -25,4 +25,25 @@ ObjectRef<T> share_object(T* borrowed) {
   return ObjectRef<T>(static_cast<T*>(ref_object(borrowed)));
 }
 
+// A GLib source of the main context, removed with its owner unless it has
+// ended itself first (its callback then calls `ended`).
+class SourceId {
+ public:
+  SourceId() = default;
+  ~SourceId() { remove(); }
+  SourceId(const SourceId&) = delete;
+  SourceId& operator=(const SourceId&) = delete;
+
+  void set(unsigned id) {
+    remove();
+    id_ = id;
+  }
+  void remove();
+  void ended() { id_ = 0; }
+  bool active() const { return id_ != 0; }
+
+ private:
+  unsigned id_ = 0;
+};
+
 }  // namespace kavren::gtk

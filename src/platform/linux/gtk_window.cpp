@@ -12,11 +12,25 @@
 #include "platform/linux/gtk_app_impl.h"
 #include "platform/linux/gtk_monitor.h"
 #include "platform/linux/gtk_navigation.h"
+#include "platform/linux/gtk_unmanaged.h"
 #include "platform/linux/gtk_web_views.h"
+#include "platform/linux/gtk_window_state.h"
 #include "shell/origins.h"
 
 namespace kavren::gtk {
 namespace {
+
+// What the window manager's frame adds to the window's width and height; none
+// while the frame is not known. A frame that is being set up can report
+// extents smaller than the window itself, which are no frame at all.
+GdkRectangle frame_borders(GdkWindow* gdk_window) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const int width = frame.width - gdk_window_get_width(gdk_window);
+  const int height = frame.height - gdk_window_get_height(gdk_window);
+  if (width < 0 || height < 0) return GdkRectangle{0, 0, 0, 0};
+  return GdkRectangle{0, 0, width, height};
+}
 
 // Places the window's outer rectangle in the middle of the primary monitor's
 // work area (logical pixels, halves truncated toward zero).
@@ -28,10 +42,9 @@ void centre(WindowRecord& record) {
   int outer_height = record.inner.height;
   GdkWindow* gdk_window = gtk_widget_get_window(record.window);
   if (gdk_window && gtk_widget_get_mapped(record.window)) {
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    outer_width += frame.width - gdk_window_get_width(gdk_window);
-    outer_height += frame.height - gdk_window_get_height(gdk_window);
+    const GdkRectangle borders = frame_borders(gdk_window);
+    outer_width += borders.width;
+    outer_height += borders.height;
   }
   gtk_window_move(GTK_WINDOW(record.window), area.x + (area.width - outer_width) / 2,
                   area.y + (area.height - outer_height) / 2);
@@ -40,12 +53,9 @@ void centre(WindowRecord& record) {
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   if (record->centre_pending && gtk_widget_get_mapped(record->window)) {
-    GdkWindow* gdk_window = gtk_widget_get_window(record->window);
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
+    const GdkRectangle borders = frame_borders(gtk_widget_get_window(record->window));
     // Once the window manager has framed the window, centre it with its frame.
-    if (frame.width != gdk_window_get_width(gdk_window) ||
-        frame.height != gdk_window_get_height(gdk_window) ||
+    if (borders.width > 0 || borders.height > 0 ||
         !gtk_window_get_decorated(GTK_WINDOW(record->window))) {
       record->centre_pending = false;
       centre(*record);
@@ -282,11 +292,14 @@ Result<void> App::build_window(const WindowSettings& s) {
   WindowRecord* raw = record.get();
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
+  watch_window_state(*raw);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
+  watch_web_process(*raw);
   impl_->windows.emplace(s.label, std::move(record));
+  if (kept_unmanaged(s.decorations, s.always_on_top)) keep_unmanaged(*raw);
   if (s.transparent) cut_to_drawn_parts(*raw);
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
@@ -334,20 +347,15 @@ Result<void> App::hide(std::string_view label) {
 }
 
 Result<void> App::minimise(std::string_view label) {
-  return post_to_window(*this, *impl_, label,
-                        [](WindowRecord& r) { gtk_window_iconify(GTK_WINDOW(r.window)); });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { minimise_window(r); });
 }
 
 Result<void> App::unminimise(std::string_view label) {
-  return post_to_window(*this, *impl_, label,
-                        [](WindowRecord& r) { gtk_window_deiconify(GTK_WINDOW(r.window)); });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { unminimise_window(r); });
 }
 
 Result<void> App::focus(std::string_view label) {
-  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
-    gtk_window_present(GTK_WINDOW(r.window));
-    gtk_widget_grab_focus(GTK_WIDGET(r.view));
-  });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { activate_window(r); });
 }
 
 Result<void> App::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
@@ -382,7 +390,7 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
     // window lets through (openbox ignores a client's input shape), and a
     // click-through window has nothing to gain from being framed or focused.
     if (gdk_window && !gtk_widget_get_mapped(r.window))
-      gdk_window_set_override_redirect(gdk_window, through);
+      gdk_window_set_override_redirect(gdk_window, through || r.unmanaged);
     if (through) {
       cairo_region_t* empty = cairo_region_create();
       gtk_widget_input_shape_combine_region(r.window, empty);
@@ -393,13 +401,17 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
   });
 }
 
+void run_when_loaded(WindowRecord& record, std::string script) {
+  if (!record.first_load_done) {
+    record.waiting_scripts.push_back(std::move(script));
+    return;
+  }
+  evaluate(record.view, script);
+}
+
 Result<void> App::run_script(std::string_view label, std::string script) {
   return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
-    if (!r.first_load_done) {
-      r.waiting_scripts.push_back(script);
-      return;
-    }
-    evaluate(r.view, script);
+    run_when_loaded(r, script);
   });
 }
 

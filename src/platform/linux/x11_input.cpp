@@ -1,16 +1,25 @@
 #include "platform/linux/x11_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/utf8.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_keyboard.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_receiver.h"
+#include "platform/linux/x11_spare_keys.h"
+#include "platform/linux/x11_typing.h"
 
 namespace kavren::x11 {
 namespace {
@@ -20,14 +29,6 @@ constexpr unsigned BUTTON_RIGHT = 3;
 constexpr unsigned BUTTON_WHEEL_UP = 4;
 constexpr unsigned BUTTON_WHEEL_DOWN = 5;
 
-Error failed(std::string_view inner) {
-  return error(std::string(INPUT_FAILED_HEAD) + std::string(inner) + ")");
-}
-
-Error invalid(std::string_view inner) {
-  return error(std::string(INVALID_INPUT_HEAD) + std::string(inner) + ")");
-}
-
 // XTest carries root positions as 16-bit values; beyond them a position would
 // wrap around to the other side instead of stopping at the edge.
 int to_wire(std::int64_t position) {
@@ -36,23 +37,27 @@ int to_wire(std::int64_t position) {
                                                    std::numeric_limits<std::int16_t>::max()));
 }
 
-bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
-
 class X11Simulator final : public InputSimulator {
  public:
-  explicit X11Simulator(DisplayPtr display)
-      : display_(std::move(display)), keyboard_(display_.get()) {}
+  explicit X11Simulator(DisplayPtr display) : display_(std::move(display)) {}
 
   // Whatever this simulator still holds down goes up before the connection
-  // closes, and spare key codes are given back.
+  // closes, and spare key codes are given back once the receiver has read
+  // the keys sent through them.
   ~X11Simulator() override {
     for (unsigned code : held_) XTestFakeKeyEvent(d(), code, False, CurrentTime);
+    if (named_spares_ && named_spares_->bound()) {
+      wait_for_receiver(d(), key_events_);
+      (void)named_spares_->release();
+      wait_for_window_manager(d());
+    }
     XSync(d(), False);
   }
 
   Result<void> move_to(std::int32_t x, std::int32_t y) override {
     const std::optional<MonitorRect> primary = primary_rect(d());
-    if (!primary || primary->width == 0 || primary->height == 0) return failed(NO_SCREEN_SIZE);
+    if (!primary || primary->width == 0 || primary->height == 0)
+      return input_failed(NO_SCREEN_SIZE);
     const bool sent =
         XTestFakeMotionEvent(d(), DefaultScreen(d()), to_wire(std::int64_t{x} + primary->x),
                              to_wire(std::int64_t{y} + primary->y), CurrentTime);
@@ -65,7 +70,7 @@ class X11Simulator final : public InputSimulator {
     unsigned mask = 0;
     if (!XQueryPointer(d(), DefaultRootWindow(d()), &root, &child, &root_x, &root_y, &window_x,
                        &window_y, &mask)) {
-      return failed(NO_POINTER_POSITION);
+      return input_failed(NO_POINTER_POSITION);
     }
     const MonitorRect primary = primary_rect(d()).value_or(MonitorRect{});
     return PointerPosition{root_x - primary.x, root_y - primary.y};
@@ -95,91 +100,93 @@ class X11Simulator final : public InputSimulator {
 
   Result<void> send_key(Key key, Direction direction) override {
     std::optional<unsigned> code;
-    bool always_click = false;
     if (key.kind == Key::Kind::named) {
       const std::optional<KeySymbol> keysym = named_keysym(key.code);
-      if (!keysym) return invalid("the key has no X keysym");
-      code = keyboard_.find_keysym(*keysym);
-      if (!code) code = keyboard_.bind_spare(*keysym);
+      if (!keysym) return invalid_input("the key has no X keysym");
+      code = keyboard().find_keysym(*keysym);
+      if (!code) {
+        Result<unsigned> spare = bind_named(*keysym);
+        if (!spare) return error(spare.error());
+        code = *spare;
+      }
     } else {
       const auto ch = static_cast<char32_t>(key.code);
       if (ch == U'\t' || ch == U'\n') {
         const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
-        code = keyboard_.find_keysym(keysym);
-        if (!code) code = keyboard_.bind_spare(keysym);
-      } else if (const std::optional<KeyStroke> stroke = keyboard_.find_character(ch)) {
+        code = keyboard().find_keysym(keysym);
+        if (!code) {
+          Result<unsigned> spare = bind_named(keysym);
+          if (!spare) return error(spare.error());
+          code = *spare;
+        }
+      } else if (const std::optional<KeyStroke> stroke = keyboard().find_character(ch)) {
         // The layout's key alone: a shifted character does not press Shift
         // of itself, the combination says whether Shift is held.
         code = stroke->keycode;
       } else {
-        // A character the layout lacks is typed whole, whatever the direction.
-        const KeySymbol keysym = character_keysym(ch);
-        if (keysym == 0) return invalid("the character has no X keysym");
-        code = keyboard_.bind_spare(keysym);
-        always_click = true;
+        // A character the layout lacks is typed whole, whatever the
+        // direction, with the keys of the combination still held.
+        return type_characters(std::u32string(1, ch));
       }
     }
-    if (!code) return failed(NO_SPARE_KEYCODE);
-    if (always_click) direction = Direction::click;
     bool sent = true;
     if (direction != Direction::release) sent = key_event(*code, true) && sent;
     if (direction != Direction::press) sent = key_event(*code, false) && sent;
     return finish(sent);
   }
 
-  // Every character through the layout where it has a key (with Shift for a
-  // shifted one), else through a spare key code; tab and line feed as their
-  // keys, a carriage return as Return unless a line feed follows it. Other
-  // control characters have no key and are left out.
+  // See type_text_keys; a carriage return is Return unless a line feed
+  // follows it.
   Result<void> type_text(std::string_view text) override {
-    // Checked whole first, so a refused text sends nothing at all.
+    std::u32string characters;
     for (std::size_t pos = 0; pos < text.size();) {
       const std::optional<char32_t> scalar = next_scalar(text, pos);
-      if (scalar == U'\0') return invalid(TEXT_HAS_NUL);
-      if (scalar && !is_control(*scalar) && !keyboard_.find_character(*scalar) &&
-          character_keysym(*scalar) == 0) {
-        return invalid("the character has no X keysym");
-      }
-    }
-    bool sent = true;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      const std::optional<char32_t> scalar = next_scalar(text, pos);
       if (!scalar) continue;
-      const char32_t ch = *scalar;
-      std::optional<KeyStroke> stroke;
-      if (ch == U'\t' || ch == U'\n' || ch == U'\r') {
-        if (ch == U'\r' && pos < text.size() && text[pos] == '\n') continue;
-        const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
-        if (auto code = keyboard_.find_keysym(keysym))
-          stroke = KeyStroke{*code, false};
-        else if (auto spare = keyboard_.bind_spare(keysym))
-          stroke = KeyStroke{*spare, false};
-      } else if (is_control(ch)) {
-        continue;
-      } else {
-        stroke = keyboard_.find_character(ch);
-        if (!stroke) {
-          if (auto spare = keyboard_.bind_spare(character_keysym(ch)))
-            stroke = KeyStroke{*spare, false};
-        }
-      }
-      if (!stroke) return failed(NO_SPARE_KEYCODE);
-      const bool shift = stroke->shift && keyboard_.shift_keycode() != 0;
-      if (shift)
-        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), True, CurrentTime) && sent;
-      sent = XTestFakeKeyEvent(d(), stroke->keycode, True, CurrentTime) && sent;
-      sent = XTestFakeKeyEvent(d(), stroke->keycode, False, CurrentTime) && sent;
-      if (shift)
-        sent = XTestFakeKeyEvent(d(), keyboard_.shift_keycode(), False, CurrentTime) && sent;
+      if (*scalar == U'\0') return invalid_input(TEXT_HAS_NUL);
+      if (*scalar == U'\r' && pos < text.size() && text[pos] == '\n') continue;
+      characters += *scalar == U'\r' ? U'\n' : *scalar;
     }
-    return finish(sent);
+    return type_characters(characters);
   }
 
  private:
-  static constexpr std::string_view NO_SPARE_KEYCODE = "no free key code for the character";
-
   Display* d() const { return display_.get(); }
+
+  Keyboard& keyboard() {
+    if (!keyboard_) keyboard_.emplace(d());
+    return *keyboard_;
+  }
+
+  // A named key the layout lacks, on a spare code of its own for as long as
+  // the simulator lives (it may be held across calls).
+  Result<unsigned> bind_named(KeySymbol keysym) {
+    // A combination holds at most this many keys; the other codes stay free
+    // for a text typed meanwhile.
+    if (!named_spares_) named_spares_.emplace(d(), KEY_COMBO_MAX_PARTS);
+    auto known = std::find(named_.begin(), named_.end(), keysym);
+    if (known == named_.end()) {
+      if (named_.size() == named_spares_->codes()) return input_failed(NO_SPARE_KEYCODE);
+      named_.push_back(keysym);
+      // Earlier keysyms keep their codes: slots follow the order of the list.
+      if (named_spares_->bound()) wait_for_receiver(d(), key_events_);
+      Result<std::vector<SpareSlot>> slots = named_spares_->bind(named_, 0);
+      if (!slots) {
+        named_.pop_back();
+        return error(slots.error());
+      }
+      settle_receiver(d());
+      key_events_ = 0;
+      named_codes_ = std::move(*slots);
+      known = named_.end() - 1;
+    }
+    return named_codes_[static_cast<std::size_t>(known - named_.begin())].keycode;
+  }
+
+  Result<void> type_characters(const std::u32string& characters) {
+    Result<void> typed = type_text_keys(d(), characters, held_);
+    Result<void> finished = finish(true);
+    return typed ? finished : typed;
+  }
 
   bool key_event(unsigned code, bool down) {
     if (down) {
@@ -187,6 +194,7 @@ class X11Simulator final : public InputSimulator {
     } else {
       held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
     }
+    key_events_ += 1;
     return XTestFakeKeyEvent(d(), code, down ? True : False, CurrentTime);
   }
 
@@ -194,23 +202,28 @@ class X11Simulator final : public InputSimulator {
   // start after the input arrived.
   Result<void> finish(bool sent) {
     const bool rejected = take_x_error(d()) != 0;
-    if (!sent || rejected) return failed(EVENTS_BLOCKED);
+    if (!sent || rejected) return input_failed(EVENTS_BLOCKED);
     return {};
   }
 
   DisplayPtr display_;
-  Keyboard keyboard_;  // after display_: gives its codes back before the connection closes
+  std::optional<Keyboard> keyboard_;
   std::vector<unsigned> held_;
+  // Named keys the layout lacks, bound while the simulator lives.
+  std::optional<SpareKeys> named_spares_;  // after display_: emptied before it closes
+  std::vector<KeySymbol> named_;
+  std::vector<SpareSlot> named_codes_;
+  std::size_t key_events_ = 0;  // sent by send_key since the last wait for the receiver
 };
 
 }  // namespace
 
 Result<std::unique_ptr<InputSimulator>> X11Input::open_simulator() const {
   DisplayPtr display = open_display();
-  if (!display) return failed("could not open the X display");
+  if (!display) return input_failed("could not open the X display");
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
-    return failed("the X server has no XTest extension");
+    return input_failed("the X server has no XTest extension");
   }
   return std::unique_ptr<InputSimulator>(std::make_unique<X11Simulator>(std::move(display)));
 }

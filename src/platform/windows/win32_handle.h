@@ -114,6 +114,13 @@ template <class T>
 class ComPtr {
  public:
   ComPtr() = default;
+  // Takes over a reference the caller holds.
+  explicit ComPtr(T* adopted) : pointer_(adopted) {}
+  // A further reference to an object the caller does not give up.
+  static ComPtr share(T* pointer) {
+    if (pointer != nullptr) pointer->AddRef();
+    return ComPtr(pointer);
+  }
   ~ComPtr() { reset(); }
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;

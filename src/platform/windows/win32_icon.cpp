@@ -84,4 +84,52 @@ std::optional<WindowIcon> load_default_window_icon() {
   return std::move(*icon);
 }
 
+Icon make_icon(const WindowIcon& image) {
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  if (width <= 0 || height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    return {};
+  }
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = width;
+  header.bV5Height = -height;  // rows top to bottom
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00ff0000;
+  header.bV5GreenMask = 0x0000ff00;
+  header.bV5BlueMask = 0x000000ff;
+  header.bV5AlphaMask = 0xff000000;
+  void* bits = nullptr;
+  const WindowDc screen(nullptr);
+  const GdiObject colour(CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!colour || bits == nullptr) return {};
+  auto* out = static_cast<std::uint8_t*>(bits);
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    out[i] = image.rgba[i + 2];
+    out[i + 1] = image.rgba[i + 1];
+    out[i + 2] = image.rgba[i];
+    out[i + 3] = image.rgba[i + 3];
+  }
+  // The alpha channel decides; the mask only has to exist.
+  const std::vector<std::uint8_t> clear(static_cast<std::size_t>((width + 15) / 16 * 2 * height),
+                                        0);
+  const GdiObject mask(CreateBitmap(width, height, 1, 1, clear.data()));
+  ICONINFO parts{};
+  parts.fIcon = TRUE;
+  parts.hbmColor = static_cast<HBITMAP>(colour.get());
+  parts.hbmMask = static_cast<HBITMAP>(mask.get());
+  return Icon(CreateIconIndirect(&parts));
+}
+
+std::vector<WindowIconImage> default_window_icon_images() {
+  std::vector<WindowIconImage> images;
+  if (auto icon = load_default_window_icon()) {
+    images.push_back({std::move(icon->rgba), icon->width, icon->height});
+  }
+  return images;
+}
+
 }  // namespace kavren::win32

@@ -7,6 +7,7 @@
 
 #include "core/result.h"
 #include "platform/windows/win32_handle.h"
+#include "shell/context.h"
 
 namespace kavren::win32 {
 
@@ -20,6 +21,13 @@ struct WindowIcon {
 // (SM_CXICON x SM_CYICON, 32 for a value of 0 or less); nothing on any
 // failure. Start-up thread.
 std::optional<WindowIcon> load_default_window_icon();
+
+// The same as the built-in context carries it: one picture, or none.
+std::vector<WindowIconImage> default_window_icon_images();
+
+// An icon made from the image, for a window's title bar and task bar; none
+// when the system refuses. Any thread.
+Icon make_icon(const WindowIcon& image);
 
 // The same from a given module and size; the error says why.
 Result<WindowIcon> load_window_icon(HMODULE module, int width, int height);

@@ -36,4 +36,19 @@ Result<WebView2Loader> load_webview2_loader(const std::wstring& folder) {
   return loader;
 }
 
+EnvironmentFactory loader_environment_factory(std::shared_ptr<const WebView2Loader> loader) {
+  return [loader = std::move(loader)](
+             const wchar_t* profile,
+             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
+    return loader->create_environment(nullptr, profile, nullptr, handler);
+  };
+}
+
+std::string take_co_text(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string utf8 = to_utf8_lossy(text);
+  CoTaskMemFree(text);
+  return utf8;
+}
+
 }  // namespace kavren::win32

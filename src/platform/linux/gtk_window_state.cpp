@@ -1,0 +1,75 @@
+#include "platform/linux/gtk_window_state.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "platform/linux/gtk_app_impl.h"
+
+namespace kavren::gtk {
+namespace {
+
+// The time stamp of a property change made now: the server's clock, which
+// every window manager compares user time stamps with.
+guint32 server_time(GtkWidget* window) {
+  gtk_widget_realize(window);
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return GDK_CURRENT_TIME;
+  return gdk_x11_get_server_time(gdk_window);
+}
+
+gboolean check_iconified(gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  record->iconify_check.ended();
+  GdkWindow* gdk_window = gtk_widget_get_window(record->window);
+  const bool iconified =
+      gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (!iconified && gtk_widget_get_visible(record->window)) {
+    record->withdrawn_for_minimise = true;
+    gtk_widget_hide(record->window);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  if (record->activate_on_map) {
+    record->activate_on_map = false;
+    gtk_window_present_with_time(GTK_WINDOW(record->window), server_time(record->window));
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void minimise_window(WindowRecord& record) {
+  if (record.withdrawn_for_minimise && !gtk_widget_get_visible(record.window))
+    return;                               // out of sight already
+  record.withdrawn_for_minimise = false;  // shown again by other means
+  gtk_window_iconify(GTK_WINDOW(record.window));
+  if (gtk_widget_get_mapped(record.window) && !record.iconify_check.active())
+    record.iconify_check.set(g_timeout_add(ICONIFY_WAIT_MS, check_iconified, &record));
+}
+
+void unminimise_window(WindowRecord& record) {
+  record.iconify_check.remove();
+  gtk_window_deiconify(GTK_WINDOW(record.window));
+  if (record.withdrawn_for_minimise) {
+    record.withdrawn_for_minimise = false;
+    // Mapped with the time stamp, so that the manager focuses it as well.
+    gtk_window_present_with_time(GTK_WINDOW(record.window), server_time(record.window));
+  }
+}
+
+void activate_window(WindowRecord& record) {
+  gtk_window_present_with_time(GTK_WINDOW(record.window), server_time(record.window));
+  gtk_widget_grab_focus(GTK_WIDGET(record.view));
+  // A window shown again after being withdrawn is not the manager's until it
+  // has mapped it, and a manager may drop an activation that comes before.
+  record.activate_on_map = !gtk_widget_get_mapped(record.window);
+}
+
+void watch_window_state(WindowRecord& record) {
+  g_signal_connect(record.window, "map-event", G_CALLBACK(on_mapped), &record);
+}
+
+}  // namespace kavren::gtk

@@ -1,0 +1,79 @@
+// Bridge messages from WebView2's web-message event into the portable bridge
+// entry, and its replies back to the page as web messages.
+#include <nlohmann/json.hpp>
+
+#include "main/bridge_entry.h"
+#include "platform/windows/win32_app_impl.h"
+#include "platform/windows/win32_text.h"
+#include "shell/scripts.h"
+
+namespace kavren::win32 {
+namespace {
+
+std::optional<std::string> string_field(const nlohmann::json& object, const char* name) {
+  const auto it = object.find(name);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// The page's message as WebView2 hands it over: the posted value as JSON.
+// The call's number comes back with the answer; only a whole number serves.
+BridgeMessage read_message(const std::string& text, nlohmann::json& id) {
+  BridgeMessage message;
+  const auto value = nlohmann::json::parse(text, nullptr, false);
+  if (!value.is_object()) return message;
+  message.is_object = true;
+  message.key = string_field(value, "key");
+  message.command = string_field(value, "command");
+  message.args = string_field(value, "args");
+  message.bytes = string_field(value, "bytes");
+  if (const auto it = value.find("id"); it != value.end() && it->is_number_integer()) id = *it;
+  return message;
+}
+
+void on_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  App::Impl& app = *record.app;
+  LPWSTR source = nullptr;
+  LPWSTR json = nullptr;
+  if (FAILED(args->get_Source(&source))) source = nullptr;
+  if (FAILED(args->get_WebMessageAsJson(&json))) json = nullptr;
+  // The address of the top-level document that sent the message.
+  const std::string address = take_co_text(source);
+  nlohmann::json id;
+  BridgeMessage message = read_message(take_co_text(json), id);
+
+  // The answer goes only to the document that asked: one that replaced it in
+  // the meantime gets nothing.
+  BridgeAnswer answer = [&app, window = record.id, document = record.document,
+                         id](std::string reply) {
+    (void)app.owner->post([&app, window, document, id, reply = std::move(reply)] {
+      WindowRecord* target = app.find(window);
+      if (!target || !target->view || target->document != document) return;
+      const nlohmann::json envelope = {{"id", id}, {"reply", reply}};
+      const auto text =
+          to_utf16(envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      if (text) target->view->PostWebMessageAsJson(text->c_str());
+    });
+  };
+  const BridgeEndpoint endpoint{app.key, app.context, app.options.dispatch};
+  receive_bridge_message(endpoint, std::move(message), record.label, address, std::move(answer));
+}
+
+}  // namespace
+
+void install_bridge(WindowRecord& record) {
+  App::Impl& app = *record.app;
+  add_document_script(record.view.get(), bridge_script(app.key, WEBVIEW2_BRIDGE_JS));
+  add_document_script(record.view.get(), std::string(LINK_CLICK_JS));
+  // Only the top-level document's messages arrive here; a sub-frame's go to
+  // its own frame object, which the host never listens to.
+  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> handler(WebMessageReceivedHandler::make(
+      [&app, id = record.id](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        if (WindowRecord* target = app.find(id); target && target->view) on_message(*target, args);
+        return S_OK;
+      }));
+  EventRegistrationToken token{};
+  record.view->add_WebMessageReceived(handler.get(), &token);
+}
+
+}  // namespace kavren::win32

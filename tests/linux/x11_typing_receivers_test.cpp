@@ -1,0 +1,381 @@
+// Typing into programs of their own: xterm, which takes no part in the ping
+// protocol (the receiver is waited for by time and by its process), and a
+// Chromium window, which reads the key map only when a new keyboard is
+// announced and reports what its page sees in keydown events.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/x11_input.h"
+#include "x11_test_window.h"
+#include "x11_window_manager.h"
+
+extern char** environ;
+
+namespace kavren {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// The same text for a seed: ASCII letters, digits and marks, Cyrillic, Greek
+// and CJK, some 200 different characters outside a us layout; a blank every
+// ninth character, none at either end.
+std::string random_text(std::size_t length, unsigned seed) {
+  std::vector<char32_t> pool;
+  for (char32_t ch = 0x21; ch <= 0x7E; ++ch) pool.push_back(ch);
+  for (char32_t ch = 0x410; ch <= 0x44F; ++ch) pool.push_back(ch);
+  for (char32_t ch = 0x3B1; ch <= 0x3C9; ++ch) pool.push_back(ch);
+  for (char32_t ch = 0x4E00; ch < 0x4E00 + 90 * 7; ch += 7) pool.push_back(ch);
+  std::mt19937 random(seed);
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    append_utf8(text, i % 9 == 4 ? U' ' : pool[random() % pool.size()]);
+  }
+  return text;
+}
+
+// A program of the test's own, ended with the test.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 250 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(20ms);
+    }
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class X11TypingReceiverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::have_display()) GTEST_SKIP() << "needs a display";
+    display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    // A window of a foreign program goes away under the test's feet.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
+    work = fs::temp_directory_path() / ("kavren-typing-test-" + std::to_string(getpid()));
+    fs::create_directories(work);
+  }
+
+  void TearDown() override {
+    if (!display) return;
+    XCloseDisplay(display);
+    fs::remove_all(work);
+    EXPECT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
+  }
+
+  std::unique_ptr<InputSimulator> simulator() {
+    auto opened = x11::X11Input().open_simulator();
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    return opened.ok() ? std::move(*opened) : nullptr;
+  }
+
+  std::vector<Window> managed_windows() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> windows;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      auto* list = reinterpret_cast<Window*>(data);
+      windows.assign(list, list + count);
+    }
+    if (data) XFree(data);
+    return windows;
+  }
+
+  std::optional<unsigned long> pid_of(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> pid;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1) {
+      pid = *reinterpret_cast<unsigned long*>(data);
+    }
+    if (data) XFree(data);
+    return pid;
+  }
+
+  std::string title(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1 << 16,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+      text.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data) XFree(data);
+    return text;
+  }
+
+  static bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return done();
+  }
+
+  std::optional<Window> wait_window(const std::function<bool(Window)>& is_it) {
+    std::optional<Window> found;
+    wait_until(
+        [&] {
+          for (Window window : managed_windows()) {
+            if (is_it(window)) found = window;
+          }
+          return found.has_value();
+        },
+        60s);
+    return found;
+  }
+
+  bool has_focus(Window window) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    while (focus != None && focus != PointerRoot && focus != DefaultRootWindow(display)) {
+      if (focus == window) return true;
+      Window root = None, parent = None, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = parent;
+    }
+    return false;
+  }
+
+  // Asks the window manager for the window and waits for the focus to be in
+  // it (a program may take a moment to accept it after mapping).
+  bool activate(Window window) {
+    return wait_until(
+        [&] {
+          XEvent message{};
+          message.xclient.type = ClientMessage;
+          message.xclient.window = window;
+          message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+          message.xclient.format = 32;
+          message.xclient.data.l[0] = 2;
+          XSendEvent(display, DefaultRootWindow(display), False,
+                     SubstructureRedirectMask | SubstructureNotifyMask, &message);
+          XSync(display, False);
+          return wait_until([&] { return has_focus(window); }, 1s);
+        },
+        30s);
+  }
+
+  std::vector<std::uint32_t> xkb_keymap() {
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd);
+    std::vector<std::uint32_t> keys;
+    for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+      const XkbSymMapRec& map = xkb->map->key_sym_map[code];
+      keys.insert(keys.end(), {map.group_info, map.width, map.kt_index[0], map.kt_index[1]});
+      for (int i = 0; i < XkbKeyNumSyms(xkb, code); ++i) {
+        keys.push_back(static_cast<std::uint32_t>(XkbKeySymsPtr(xkb, code)[i]));
+      }
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return keys;
+  }
+
+  unsigned locked_mods() {
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return state.locked_mods;
+  }
+
+  Display* display = nullptr;
+  fs::path work;
+};
+
+// Two pages of spare codes, so the codes change while xterm may still be
+// reading keys; Caps Lock on. cat writes what xterm sends it as it comes.
+TEST_F(X11TypingReceiverTest, XtermGetsALongTextWhole) {
+  if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
+  const fs::path file = work / "typed";
+  std::ofstream(file).flush();
+  Program xterm({"xterm", "-geometry", "100x30+0+0", "-e", "sh", "-c",
+                 "stty -icanon; exec cat >> '" + file.string() + "'"});
+  const auto window = wait_window([&](Window w) { return pid_of(w) == xterm.pid(); });
+  ASSERT_TRUE(window) << "xterm never showed its window";
+  ASSERT_TRUE(activate(*window));
+  const std::string typed = random_text(700, 3);
+  const std::vector<std::uint32_t> keymap = xkb_keymap();
+  XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+  XSync(display, False);
+  auto sim = simulator();
+  ASSERT_TRUE(sim);
+  ASSERT_TRUE(sim->type_text(typed).ok());
+  sim.reset();
+  std::string got;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        std::ifstream in(file, std::ios::binary);
+        got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return got == typed;
+      },
+      10s))
+      << "typed:\n"
+      << typed << "\ngot:\n"
+      << got;
+  EXPECT_EQ(locked_mods() & LockMask, static_cast<unsigned>(LockMask));
+  EXPECT_EQ(xkb_keymap(), keymap);
+  XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+  XSync(display, False);
+}
+
+// The page reports the text it holds, every keydown key that is not the
+// character typed there, and a click once it came. Characters beyond U+FFFF
+// are left out: Chromium hands those to its input method and reports
+// "Process" whatever the key map says.
+constexpr const char* PAGE = R"(<!doctype html><meta charset="utf-8"><title>boot</title>
+<textarea id="t" style="width:90vw;height:80vh"></textarea>
+<script>
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'AltGraph']);
+const area = document.getElementById('t');
+const keys = [];
+let clicked = false;
+area.addEventListener('keydown', e => { if (!MODIFIERS.has(e.key)) keys.push(e.key); });
+document.addEventListener('mousedown', () => { clicked = true; });
+area.focus();
+setInterval(() => {
+  const text = Array.from(area.value);
+  const wrong = keys.filter((key, i) => key !== text[i]).slice(0, 10);
+  document.title = (clicked ? 'clicked ' : 'ready ') +
+      JSON.stringify({n: text.length, keys: keys.length, wrong, text: area.value});
+}, 50);
+</script>)";
+
+std::string data_url(std::string_view page) {
+  std::string url = "data:text/html;charset=utf-8,";
+  const char* hex = "0123456789ABCDEF";
+  for (unsigned char byte : page) {
+    if (std::isalnum(byte)) {
+      url += static_cast<char>(byte);
+    } else {
+      url += '%';
+      url += hex[byte >> 4];
+      url += hex[byte & 15];
+    }
+  }
+  return url;
+}
+
+TEST_F(X11TypingReceiverTest, ChromiumSeesTheLetterInEveryKeydownAndTheClickAfter) {
+  if (!installed("chromium")) GTEST_SKIP() << "needs chromium";
+  Program chromium({"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+                    "--disable-gpu", "--disable-extensions", "--password-store=basic",
+                    "--user-data-dir=" + (work / "profile").string(), "--app=" + data_url(PAGE)});
+  const auto window = wait_window([&](Window w) { return title(w).starts_with("ready "); });
+  ASSERT_TRUE(window) << "chromium never showed the page";
+  ASSERT_TRUE(activate(*window));
+  const std::string typed = random_text(300, 5);
+  const std::vector<std::uint32_t> keymap = xkb_keymap();
+  auto sim = simulator();
+  ASSERT_TRUE(sim);
+  ASSERT_TRUE(sim->type_text(typed).ok());
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, *window, &attributes);
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(display, *window, DefaultRootWindow(display), attributes.width / 2,
+                        attributes.height / 2, &x, &y, &child);
+  ASSERT_TRUE(sim->move_to(x, y).ok());
+  ASSERT_TRUE(sim->send_button(MouseButton::left, Direction::click).ok());
+  sim.reset();
+  const auto characters = static_cast<int>(
+      std::count_if(typed.begin(), typed.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+  nlohmann::json report;
+  const bool arrived = wait_until(
+      [&] {
+        const std::string now = title(*window);
+        if (!now.starts_with("clicked ")) return false;
+        report = nlohmann::json::parse(now.substr(8), nullptr, false);
+        return !report.is_discarded() && report.value("n", 0) == characters;
+      },
+      30s);
+  ASSERT_TRUE(arrived) << title(*window);
+  EXPECT_EQ(report.value("text", ""), typed);
+  EXPECT_EQ(report.value("keys", 0), characters);
+  EXPECT_EQ(report["wrong"], nlohmann::json::array()) << report.dump();
+  EXPECT_EQ(xkb_keymap(), keymap);
+}
+
+}  // namespace
+}  // namespace kavren

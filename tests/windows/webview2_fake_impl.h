@@ -1,0 +1,258 @@
+// The fake's web view, controller and environment, and the world's methods.
+// Included by webview2_fake.h only.
+#pragma once
+
+namespace kavren::win32::testing_support {
+
+class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
+ public:
+  FakeWebView(FakeWebView2& world, ViewRecord& record)
+      : ComObject({&IID_ICoreWebView2}), world_(world), record_(record) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    const HRESULT result = ComObject::QueryInterface(iid, out);
+    if (result == E_NOINTERFACE) record_.refused_interfaces.push_back(iid);
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+    *settings = new FakeSettings(record_.settings);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    *uri = co_text(wide(record_.source));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    const std::string target = narrow(uri);
+    record_.navigations.push_back(target);
+    world_.later([this, target] { world_.navigate_top(record_, target); });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    record_.document_scripts.push_back(narrow(script));
+    if (handler) handler->Invoke(S_OK, L"script");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    record_.executed.push_back(narrow(script));
+    if (handler) handler->Invoke(S_OK, L"null");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    record_.posted.push_back(narrow(json));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                   EventRegistrationToken* token) override {
+    return add(record_.navigation_starting, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+      ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* token) override {
+    return add(record_.frame_navigation_starting, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                               EventRegistrationToken* token) override {
+    return add(record_.content_loading, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
+                                                    EventRegistrationToken* token) override {
+    return add(record_.navigation_completed, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
+                                                   EventRegistrationToken* token) override {
+    return add(record_.web_message, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
+                                                   EventRegistrationToken* token) override {
+    return add(record_.new_window, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+      ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
+    return add(record_.resource, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    record_.filters.emplace_back(narrow(uri), context);
+    return S_OK;
+  }
+
+ private:
+  template <class Handler>
+  static HRESULT add(std::vector<ComPtr<Handler>>& list, Handler* handler,
+                     EventRegistrationToken* token) {
+    list.push_back(ComPtr<Handler>::share(handler));
+    token->value = static_cast<INT64>(list.size());
+    return S_OK;
+  }
+  FakeWebView2& world_;
+  ViewRecord& record_;
+};
+
+class FakeController final
+    : public ComObject<
+          ICoreWebView2Controller2Stub<ICoreWebView2ControllerStub<ICoreWebView2Controller2>>> {
+ public:
+  FakeController(ViewRecord& record, ICoreWebView2* view)
+      : ComObject({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
+        record_(record),
+        view_(ComPtr<ICoreWebView2>::share(view)) {}
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+    view_->AddRef();
+    *view = view_.get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override {
+    record_.visible = v;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    record_.bounds = bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) override {
+    record_.background = colour;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    record_.closed = true;
+    return S_OK;
+  }
+
+ private:
+  ViewRecord& record_;
+  ComPtr<ICoreWebView2> view_;
+};
+
+class FakeEnvironment final : public ComObject<ICoreWebView2EnvironmentStub<>> {
+ public:
+  explicit FakeEnvironment(FakeWebView2& world)
+      : ComObject({&IID_ICoreWebView2Environment}), world_(world) {}
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    auto& record = *world_.views.emplace_back(std::make_unique<ViewRecord>());
+    record.parent = parent;
+    ICoreWebView2* view = world_.web_view(record);
+    auto controller = make_fake<FakeController>(record, view);
+    auto done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    world_.later([done = std::make_shared<decltype(done)>(std::move(done)),
+                  controller = std::make_shared<ComPtr<FakeController>>(std::move(controller))] {
+      (*done)->Invoke(S_OK, controller->get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override {
+    *response = new FakeResponse(content, status, reason, headers);
+    return S_OK;
+  }
+
+ private:
+  FakeWebView2& world_;
+};
+
+inline LRESULT CALLBACK fake_queue_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_APP + 7) {
+    auto* world = reinterpret_cast<FakeWebView2*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (world) world->run_later();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+inline FakeWebView2::FakeWebView2() : environment_(new FakeEnvironment(*this)) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = fake_queue_proc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"KavrenFakeWebView2";
+  RegisterClassExW(&window_class);
+  queue_window_ = CreateWindowExW(0, L"KavrenFakeWebView2", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(queue_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+inline FakeWebView2::~FakeWebView2() {
+  DestroyWindow(queue_window_);
+  queue_.clear();
+  web_views_.clear();
+}
+
+inline void FakeWebView2::later(std::function<void()> work) {
+  queue_.push_back(std::move(work));
+  PostMessageW(queue_window_, WM_APP + 7, 0, 0);
+}
+
+inline void FakeWebView2::run_later() {
+  if (queue_.empty()) return;
+  auto work = std::move(queue_.front());
+  queue_.pop_front();
+  work();
+}
+
+inline ICoreWebView2* FakeWebView2::web_view(ViewRecord& view) {
+  auto& slot = web_views_[&view];
+  if (!slot) slot = ComPtr<ICoreWebView2>(new FakeWebView(*this, view));
+  return slot.get();
+}
+
+inline EnvironmentFactory FakeWebView2::factory() {
+  return [this](const wchar_t* profile,
+                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
+    profiles.push_back(profile ? std::optional<std::wstring>(profile) : std::nullopt);
+    if (FAILED(fail_with)) return fail_with;
+    auto done =
+        std::make_shared<ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>(
+            ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler));
+    later([this, done] { (*done)->Invoke(S_OK, environment_.get()); });
+    return S_OK;
+  };
+}
+
+inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_top(ViewRecord& view,
+                                                             const std::string& uri) {
+  auto args = make_fake<FakeNavigationArgs>(wide(uri));
+  for (auto& handler : view.navigation_starting) handler->Invoke(web_view(view), args.get());
+  if (!args->cancel) commit(view, uri);
+  return args;
+}
+
+inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_sub_frame(ViewRecord& view,
+                                                                   const std::string& uri) {
+  auto args = make_fake<FakeNavigationArgs>(wide(uri));
+  for (auto& handler : view.frame_navigation_starting) handler->Invoke(web_view(view), args.get());
+  return args;
+}
+
+inline void FakeWebView2::commit(ViewRecord& view, const std::string& uri) {
+  view.source = uri;
+  for (auto& handler : view.content_loading) handler->Invoke(web_view(view), nullptr);
+  ++view.completed_loads;
+  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), nullptr);
+}
+
+inline void FakeWebView2::post_from_top_frame(ViewRecord& view, const std::string& source,
+                                              const std::string& json) {
+  auto args = make_fake<FakeMessageArgs>(wide(source), wide(json));
+  for (auto& handler : view.web_message) handler->Invoke(web_view(view), args.get());
+}
+
+inline ComPtr<FakeNewWindowArgs> FakeWebView2::open_window(ViewRecord& view,
+                                                           const std::string& uri) {
+  auto args = make_fake<FakeNewWindowArgs>(wide(uri));
+  for (auto& handler : view.new_window) handler->Invoke(web_view(view), args.get());
+  return args;
+}
+
+inline ComPtr<FakeResourceArgs> FakeWebView2::request(ViewRecord& view, const std::string& uri) {
+  auto args = make_fake<FakeResourceArgs>(wide(uri));
+  for (auto& handler : view.resource) handler->Invoke(web_view(view), args.get());
+  return args;
+}
+
+}  // namespace kavren::win32::testing_support
