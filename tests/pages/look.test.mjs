@@ -132,7 +132,9 @@ const SHADOW_LAYERS = `#ref { position: fixed; inset: 0; }
   animation-direction: reverse; }
 #pill { display: none; } #glow { transition: none; }`;
 
-test('the glow: its edge strips draw the inset shadows of the whole screen, at every phase', async () => {
+// Cut (a screen without a compositor shows only the outer BAND pixels), the
+// strips still cover that band at every phase.
+test('the glow: its edge strips draw the inset shadows of the whole screen, at every phase, whole and cut', async () => {
   const W = 1280, H = 720;
   const { page, close } = await openPage(browser, `${pages.base}/pc-overlay.html`, { viewport: { width: W, height: H } });
   try {
@@ -150,8 +152,10 @@ test('the glow: its edge strips draw the inset shadows of the whole screen, at e
       }, hide);
       return picture(page, { x: 0, y: 0, width: W, height: H });
     };
+    const BAND = 4;
     // The faintest phase (the layers scaled up), half way, and the brightest.
-    for (const at of [0, 800, 1600]) {
+    for (const [cut, at] of [[false, 0], [false, 800], [false, 1600], [true, 0], [true, 800], [true, 1600]]) {
+      await page.evaluate((c) => document.documentElement.classList.toggle('cut', c), cut);
       await page.evaluate((t) => document.getAnimations().forEach((a) => {
         if (a.animationName) { a.pause(); a.currentTime = t; }
       }), at);
@@ -161,6 +165,7 @@ test('the glow: its edge strips draw the inset shadows of the whole screen, at e
       let edge = 0, cornerOff = 0, cornerWorst = 0, lit = 0;
       for (let i = 0; i < strips.data.length; i += 4) {
         const x = (i / 4) % W, y = Math.floor(i / 4 / W);
+        if (cut && x >= BAND && y >= BAND && x < W - BAND && y < H - BAND) continue;
         let d = 0;
         for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(value(strips, i, k) - value(shadows, i, k)));
         if (shadows.data[i + 3] > 0) ++lit;
@@ -174,10 +179,11 @@ test('the glow: its edge strips draw the inset shadows of the whole screen, at e
         if (at !== 1600 && (x < 2 || y < 2 || x >= W - 2 || y >= H - 2)) continue;
         edge = Math.max(edge, d);
       }
-      assert.ok(lit > W * H / 2, `at ${at} ms the glow reaches ${lit} pixels`);
-      assert.ok(edge <= 6, `at ${at} ms a pixel differs by ${edge.toFixed(1)}`);
+      const when = `${cut ? 'cut, ' : ''}at ${at} ms`;
+      assert.ok(lit > (cut ? 1.9 * BAND * (W + H) : W * H / 2), `${when} the glow reaches ${lit} pixels`);
+      assert.ok(edge <= 6, `${when} a pixel differs by ${edge.toFixed(1)}`);
       assert.ok(cornerOff <= 200 && cornerWorst <= 80,
-                `at ${at} ms the corners differ: ${cornerOff} pixels, up to ${cornerWorst.toFixed(1)}`);
+                `${when} the corners differ: ${cornerOff} pixels, up to ${cornerWorst.toFixed(1)}`);
     }
   } finally { await close(); }
 });

@@ -55,6 +55,16 @@ void tell_page(WindowRecord& record, bool cut) {
                                       nullptr, nullptr);
 }
 
+// Without a compositor the X server shows a window's colours as they are and
+// drops their alpha: what shows is the page over black. An opaque black
+// backdrop gives that picture whole on every paint, where a transparent one
+// lets each paint blend over the one before.
+void set_backdrop(WindowRecord& record, bool cut) {
+  if (!record.view) return;
+  const GdkRGBA colour{0, 0, 0, cut ? 1.0 : 0.0};
+  webkit_web_view_set_background_color(record.view, &colour);
+}
+
 // Shapes the window as the screen asks now: whole with a compositor, else
 // cut to the parts its page named last (nothing before it named any).
 void apply(WindowRecord& record) {
@@ -64,11 +74,13 @@ void apply(WindowRecord& record) {
   const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
   if (composited(record.window)) {
     shapes->set_shape(xid, std::nullopt);
+    set_backdrop(record, false);
     tell_page(record, false);
     return;
   }
   // The page's CSS pixels are zoomed for the screen's resolution, besides.
   const double scale = gtk_widget_get_scale_factor(record.window) * page_zoom();
+  set_backdrop(record, true);
   shapes->set_shape(xid, drawn_shape(record.drawn_parts, scale));
   tell_page(record, true);
 }
