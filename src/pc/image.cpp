@@ -61,17 +61,23 @@ Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t hei
 }
 
 void resample_into(ImageView source, Image& target, ResampleFilter filter,
-                   const std::function<void(std::uint32_t)>& rows_done) {
+                   const std::function<void(std::uint32_t)>& rows_done, std::uint32_t part,
+                   std::uint32_t parts) {
   const std::uint32_t width = target.width, height = target.height, keep = target.channels;
   const auto done = [&rows_done](std::uint32_t rows) {
     if (rows_done) rows_done(rows);
   };
-  if (source.width == 0 || source.height == 0 || width == 0 || height == 0) {
-    std::fill(target.pixels.begin(), target.pixels.end(), std::uint8_t{0});
-    return done(height);
-  }
-  if (width == source.width && height == source.height) {
-    copy_channels(source, keep, target.pixels.data());
+  parts = std::max(parts, 1u);
+  const bool trivial = source.width == 0 || source.height == 0 || width == 0 || height == 0 ||
+                       (width == source.width && height == source.height);
+  if (trivial || part >= parts) {
+    if (trivial && part == 0) {
+      if (width == source.width && height == source.height) {
+        copy_channels(source, keep, target.pixels.data());
+      } else {
+        std::fill(target.pixels.begin(), target.pixels.end(), std::uint8_t{0});
+      }
+    }
     return done(height);
   }
 
@@ -87,7 +93,9 @@ void resample_into(ImageView source, Image& target, ResampleFilter filter,
       std::clamp<std::size_t>((384 * 1024) / (stride * sizeof(float)) / 8 * 8, 8, 64));
   std::vector<float> floats(stride * block, 0.0f);
   const std::size_t out_stride = static_cast<std::size_t>(width) * keep;
-  for (std::uint32_t start = 0; start < height; start += block) {
+  const std::uint64_t step = std::uint64_t{block} * parts;
+  for (std::uint64_t first = std::uint64_t{block} * part; first < height; first += step) {
+    const auto start = static_cast<std::uint32_t>(first);
     const std::uint32_t end = std::min(height, start + block);
     std::uint8_t* block_out = target.pixels.data() + start * out_stride;
     if (!(source.channels == 4 &&
@@ -97,8 +105,10 @@ void resample_into(ImageView source, Image& target, ResampleFilter filter,
       horizontal_pass(floats.data(), stride, end - start, source.channels, columns, width, keep,
                       block_out, out_stride);
     }
-    done(end);
+    // This call's next rows start a whole round of blocks further on.
+    if (first + step < height) done(static_cast<std::uint32_t>(first + step));
   }
+  done(height);
 }
 
 Image resample(ImageView source, std::uint32_t width, std::uint32_t height, ResampleFilter filter) {
