@@ -43,6 +43,12 @@ inline constexpr std::string_view EVENTS_BLOCKED =
 inline constexpr std::string_view TEXT_HAS_NUL = "the text contained a null byte";
 inline constexpr std::string_view SCAN_CODE_TOO_BIG = "result did not fit into u16";
 
+// Every action's answer where simulated input cannot reach the user's
+// windows: on a Wayland session the X server is Xwayland, whose XTest events
+// reach only its own X clients.
+inline constexpr std::string_view NO_INPUT_ON_WAYLAND =
+    "Wayland seansida sichqoncha va klaviatura amallarini bajarib bo'lmaydi";
+
 // "simulating input failed: (" + inner + ")".
 Error input_failed(std::string_view inner);
 // "you tried to simulate invalid input: (" + inner + ")".

@@ -62,6 +62,10 @@ struct MonitorEntry {
 
 inline constexpr std::uint32_t MONITORINFOF_PRIMARY = 1;
 inline constexpr std::string_view NO_MONITOR = "Monitor topilmadi";
+// Every capture's answer on a Wayland session: Xwayland's root window holds
+// none of the Wayland windows the user sees, so its picture would be black.
+inline constexpr std::string_view NO_CAPTURE_ON_WAYLAND =
+    "Wayland seansida ekran suratini olib bo'lmaydi";
 
 // The first monitor whose flags are exactly 1, else the first of the list;
 // "Monitor topilmadi" for an empty list.

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/linux/gtk_backend.h"
+
 namespace kavren {
 namespace {
 
@@ -109,6 +111,37 @@ TEST_F(PosixProcessesTest, DesktopEntryStartsItsCommand) {
   auto missing = processes.start_desktop_entry((dir / "missing.desktop").string());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(PosixProcessesTest, ProgramsGetTheUsersGdkBackend) {
+  // The program itself runs on X11; what the user starts runs where the user
+  // had it run. Both ways of starting carry that.
+  const char* before = std::getenv("GDK_BACKEND");
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  setenv("GDK_BACKEND", "users-choice", 1);
+  gtk::use_x11_backend();
+  EXPECT_STREQ(std::getenv("GDK_BACKEND"), "x11");
+
+  const fs::path spawned = dir / "spawned";
+  const std::string script =
+      "printf %s \"${GDK_BACKEND-unset}\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
+  ASSERT_TRUE(processes.start("sh", {"-c", script, spawned.string()}, false).ok());
+  const fs::path launched = dir / "launched";
+  const fs::path entry = dir / "kavren-backend.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Kavren backend\n"
+                       << "Exec=sh -c \"printf %s \\\"\\$GDK_BACKEND\\\" > " << launched.string()
+                       << ".part && mv " << launched.string() << ".part " << launched.string()
+                       << "\"\n";
+  ASSERT_TRUE(processes.start_desktop_entry(entry.string()).ok());
+  EXPECT_EQ(wait_for_file(spawned), "users-choice");
+  EXPECT_EQ(wait_for_file(launched), "users-choice");
+
+  if (saved) {
+    setenv("GDK_BACKEND", saved->c_str(), 1);
+  } else {
+    unsetenv("GDK_BACKEND");
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // A fake WebView2 for the host's tests: an environment, controllers, web
 // views and event arguments made of test-only COM objects over the SDK's own
 // interfaces. It records what the host asks of it and raises the events a
-// page would cause. Events the real runtime raises on its own (a controller
-// made, a navigation committed) come later through the thread's message
-// loop, as WebView2's do; everything runs on the thread that made the fake.
+// page would cause, and the failures of its processes. Events the real
+// runtime raises on its own (a controller made, a navigation committed) come
+// later through the thread's message loop, as WebView2's do; everything runs
+// on the thread that made the fake.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/windows/win32_text.h"
@@ -92,8 +94,8 @@ class FakeSettings final : public ComObject<ICoreWebView2SettingsStub<>> {
 
 class FakeNavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgsStub<>> {
  public:
-  explicit FakeNavigationArgs(std::wstring uri)
-      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  FakeNavigationArgs(std::wstring uri, UINT64 id)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = co_text(uri_);
     return S_OK;
@@ -114,10 +116,69 @@ class FakeNavigationArgs final : public ComObject<ICoreWebView2NavigationStartin
     cancel = v;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override {
+    *v = id_;
+    return S_OK;
+  }
   BOOL cancel = FALSE;
 
  private:
   std::wstring uri_;
+  UINT64 id_;
+};
+
+class FakeContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  FakeContentLoadingArgs(UINT64 id, BOOL error_page)
+      : ComObject({&IID_ICoreWebView2ContentLoadingEventArgs}), id_(id), error_page_(error_page) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* v) override {
+    *v = error_page_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override {
+    *v = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  BOOL error_page_;
+};
+
+class FakeCompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  FakeCompletedArgs(UINT64 id, BOOL success)
+      : ComObject({&IID_ICoreWebView2NavigationCompletedEventArgs}), id_(id), success_(success) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* v) override {
+    *v = success_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* v) override {
+    *v = success_ ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN
+                  : COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override {
+    *v = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  BOOL success_;
+};
+
+class FakeProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit FakeProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+      : ComObject({&IID_ICoreWebView2ProcessFailedEventArgs}), kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* v) override {
+    *v = kind_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
 class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgsStub<>> {
@@ -245,11 +306,12 @@ class FakeWebView2;
 // One web view and its controller, as the fake world records them.
 struct ViewRecord {
   HWND parent = nullptr;
+  int environment = 0;  // which environment made it, counted from 1
   SettingsRecord settings;
   std::vector<std::string> document_scripts;
   std::vector<std::string> executed;
-  std::vector<std::string> posted;  // PostWebMessageAsJson, in order
-  std::vector<std::string> navigations;
+  std::vector<std::string> posted;       // PostWebMessageAsJson, in order
+  std::vector<std::string> navigations;  // Navigate, in order
   std::vector<std::pair<std::string, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters;
   std::string source;
   int completed_loads = 0;
@@ -257,6 +319,12 @@ struct ViewRecord {
   std::optional<BOOL> visible;
   std::optional<COREWEBVIEW2_COLOR> background;
   bool closed = false;
+  // Gone with its environment's browser process: it takes no navigation.
+  bool browser_gone = false;
+  // While set, a top-level navigation the host lets through stays under way
+  // until end_load.
+  bool hold_loads = false;
+  std::optional<std::pair<std::string, UINT64>> load_under_way;
   std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> navigation_starting,
       frame_navigation_starting;
   std::vector<ComPtr<ICoreWebView2ContentLoadingEventHandler>> content_loading;
@@ -264,11 +332,12 @@ struct ViewRecord {
   std::vector<ComPtr<ICoreWebView2WebMessageReceivedEventHandler>> web_message;
   std::vector<ComPtr<ICoreWebView2NewWindowRequestedEventHandler>> new_window;
   std::vector<ComPtr<ICoreWebView2WebResourceRequestedEventHandler>> resource;
+  std::vector<ComPtr<ICoreWebView2ProcessFailedEventHandler>> process_failed;
   // Interfaces asked of the web view that it does not have.
   std::vector<IID> refused_interfaces;
 };
 
-// The world of the fake: the environment, every view it made, and the
+// The world of the fake: the environments, every view they made, and the
 // message-loop queue through which its own events arrive.
 class FakeWebView2 {
  public:
@@ -277,16 +346,17 @@ class FakeWebView2 {
   FakeWebView2(const FakeWebView2&) = delete;
   FakeWebView2& operator=(const FakeWebView2&) = delete;
 
-  // The factory the host is given; `fail_with` makes it fail as the loader
-  // does.
+  // The factory the host is given: a new environment each time, until
+  // `fail_with` makes it fail as the loader does.
   EnvironmentFactory factory();
   HRESULT fail_with = S_OK;
   std::vector<std::optional<std::wstring>> profiles;  // one per environment asked for
 
   std::vector<std::unique_ptr<ViewRecord>> views;
+  // The window's latest web view.
   ViewRecord* view_of(HWND parent) {
-    for (auto& view : views) {
-      if (view->parent == parent) return view.get();
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+      if ((*view)->parent == parent) return view->get();
     }
     return nullptr;
   }
@@ -299,18 +369,30 @@ class FakeWebView2 {
   ComPtr<FakeNewWindowArgs> open_window(ViewRecord& view, const std::string& uri);
   ComPtr<FakeResourceArgs> request(ViewRecord& view, const std::string& uri);
 
+  // A process of the view fails, as WebView2 reports it. The browser
+  // process's end is reported to every view of its environment, which
+  // makes no web view any more and whose views take no navigation.
+  void fail_process(ViewRecord& view, COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // What the runtime shows by itself after a renderer ended: an error page
+  // that loads with no navigation the host was asked about.
+  void show_error_page(ViewRecord& view);
+  // Ends the load held under way: committed and loaded, or failed without
+  // a document (as when its renderer died).
+  void end_load(ViewRecord& view, bool success);
+
   // Runs `work` later from the message loop, as WebView2's own events come.
   void later(std::function<void()> work);
   void run_later();
 
-  ICoreWebView2Environment* environment() { return environment_.get(); }
   ICoreWebView2* web_view(ViewRecord& view);
 
  private:
   friend class FakeEnvironment;
-  void commit(ViewRecord& view, const std::string& uri);
+  void commit(ViewRecord& view, const std::string& uri, UINT64 id, BOOL error_page);
 
-  ComPtr<ICoreWebView2Environment> environment_;
+  std::vector<ComPtr<ICoreWebView2Environment>> environments_;
+  std::vector<bool> environments_alive_;  // by number - 1
+  UINT64 next_navigation_ = 1;
   std::map<ViewRecord*, ComPtr<ICoreWebView2>> web_views_;
   HWND queue_window_ = nullptr;
   std::deque<std::function<void()>> queue_;

@@ -23,6 +23,7 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (record_.browser_gone) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     const std::string target = narrow(uri);
     record_.navigations.push_back(target);
     world_.later([this, target] { world_.navigate_top(record_, target); });
@@ -64,6 +65,10 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventRegistrationToken* token) override {
     return add(record_.web_message, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                              EventRegistrationToken* token) override {
+    return add(record_.process_failed, h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventRegistrationToken* token) override {
@@ -130,12 +135,16 @@ class FakeController final
 
 class FakeEnvironment final : public ComObject<ICoreWebView2EnvironmentStub<>> {
  public:
-  explicit FakeEnvironment(FakeWebView2& world)
-      : ComObject({&IID_ICoreWebView2Environment}), world_(world) {}
+  FakeEnvironment(FakeWebView2& world, int number)
+      : ComObject({&IID_ICoreWebView2Environment}), world_(world), number_(number) {}
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    if (!world_.environments_alive_[static_cast<std::size_t>(number_ - 1)]) {
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     auto& record = *world_.views.emplace_back(std::make_unique<ViewRecord>());
     record.parent = parent;
+    record.environment = number_;
     ICoreWebView2* view = world_.web_view(record);
     auto controller = make_fake<FakeController>(record, view);
     auto done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
@@ -154,6 +163,7 @@ class FakeEnvironment final : public ComObject<ICoreWebView2EnvironmentStub<>> {
 
  private:
   FakeWebView2& world_;
+  int number_;
 };
 
 inline LRESULT CALLBACK fake_queue_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -165,7 +175,7 @@ inline LRESULT CALLBACK fake_queue_proc(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-inline FakeWebView2::FakeWebView2() : environment_(new FakeEnvironment(*this)) {
+inline FakeWebView2::FakeWebView2() {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = fake_queue_proc;
@@ -181,6 +191,7 @@ inline FakeWebView2::~FakeWebView2() {
   DestroyWindow(queue_window_);
   queue_.clear();
   web_views_.clear();
+  environments_.clear();
 }
 
 inline void FakeWebView2::later(std::function<void()> work) {
@@ -206,34 +217,77 @@ inline EnvironmentFactory FakeWebView2::factory() {
                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
     profiles.push_back(profile ? std::optional<std::wstring>(profile) : std::nullopt);
     if (FAILED(fail_with)) return fail_with;
+    environments_alive_.push_back(true);
+    const int number = static_cast<int>(environments_alive_.size());
+    ICoreWebView2Environment* made =
+        environments_.emplace_back(new FakeEnvironment(*this, number)).get();
     auto done =
         std::make_shared<ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>(
             ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler));
-    later([this, done] { (*done)->Invoke(S_OK, environment_.get()); });
+    later([done, made] { (*done)->Invoke(S_OK, made); });
     return S_OK;
   };
 }
 
 inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_top(ViewRecord& view,
                                                              const std::string& uri) {
-  auto args = make_fake<FakeNavigationArgs>(wide(uri));
+  const UINT64 id = next_navigation_++;
+  auto args = make_fake<FakeNavigationArgs>(wide(uri), id);
+  if (view.browser_gone) return args;
   for (auto& handler : view.navigation_starting) handler->Invoke(web_view(view), args.get());
-  if (!args->cancel) commit(view, uri);
+  if (args->cancel) return args;
+  if (view.hold_loads) {
+    view.load_under_way.emplace(uri, id);
+  } else {
+    commit(view, uri, id, FALSE);
+  }
   return args;
 }
 
 inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_sub_frame(ViewRecord& view,
                                                                    const std::string& uri) {
-  auto args = make_fake<FakeNavigationArgs>(wide(uri));
+  auto args = make_fake<FakeNavigationArgs>(wide(uri), next_navigation_++);
   for (auto& handler : view.frame_navigation_starting) handler->Invoke(web_view(view), args.get());
   return args;
 }
 
-inline void FakeWebView2::commit(ViewRecord& view, const std::string& uri) {
+inline void FakeWebView2::commit(ViewRecord& view, const std::string& uri, UINT64 id,
+                                 BOOL error_page) {
   view.source = uri;
-  for (auto& handler : view.content_loading) handler->Invoke(web_view(view), nullptr);
+  auto loading = make_fake<FakeContentLoadingArgs>(id, error_page);
+  for (auto& handler : view.content_loading) handler->Invoke(web_view(view), loading.get());
   ++view.completed_loads;
-  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), nullptr);
+  auto completed = make_fake<FakeCompletedArgs>(id, !error_page);
+  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), completed.get());
+}
+
+inline void FakeWebView2::fail_process(ViewRecord& view, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  auto args = make_fake<FakeProcessFailedArgs>(kind);
+  if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+    for (auto& handler : view.process_failed) handler->Invoke(web_view(view), args.get());
+    return;
+  }
+  environments_alive_[static_cast<std::size_t>(view.environment - 1)] = false;
+  for (auto& each : views) {
+    if (each->environment != view.environment || each->closed || each->browser_gone) continue;
+    each->browser_gone = true;
+    for (auto& handler : each->process_failed) handler->Invoke(web_view(*each), args.get());
+  }
+}
+
+inline void FakeWebView2::show_error_page(ViewRecord& view) {
+  commit(view, view.source, next_navigation_++, TRUE);
+}
+
+inline void FakeWebView2::end_load(ViewRecord& view, bool success) {
+  if (!view.load_under_way) return;
+  const auto [uri, id] = *std::exchange(view.load_under_way, std::nullopt);
+  if (success) {
+    commit(view, uri, id, FALSE);
+    return;
+  }
+  auto completed = make_fake<FakeCompletedArgs>(id, FALSE);
+  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), completed.get());
 }
 
 inline void FakeWebView2::post_from_top_frame(ViewRecord& view, const std::string& source,

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "platform/linux/gtk_backend.h"
+#include "platform/linux/gtk_object.h"
 #include "platform/linux/posix_error.h"
 
 namespace kavren::gtk {
@@ -41,8 +43,10 @@ Result<void> GioOpener::open(const std::string& target) const {
     if (!scheme.value) return posix::errno_error(ENOENT);
     uri = target;
   }
+  ObjectRef<GAppLaunchContext> context(g_app_launch_context_new());
+  give_user_backend(context.get());
   GErrorOwner failure;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &failure.value)) {
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &failure.value)) {
     return failure.text();
   }
   return {};

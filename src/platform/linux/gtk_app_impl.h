@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "main/page_scripts.h"
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_object.h"
 #include "platform/linux/gtk_recovery.h"
@@ -39,10 +40,9 @@ struct WindowRecord {
   std::string committed_uri;
   bool provisional = false;
   std::string refused_uri;
-  // Scripts posted before the first page finished loading would run in an
-  // empty document; they wait here, in posting order, for that load.
-  bool first_load_done = false;
-  std::vector<std::string> waiting_scripts;
+  // The scripts for the page: they wait for its load, and its state comes
+  // back with a page loaded anew.
+  PageScripts scripts;
   // Placed, stacked and focused by the program, not the window manager; and
   // the X window that had the focus before a click gave it to this one.
   bool unmanaged = false;
@@ -51,9 +51,6 @@ struct WindowRecord {
   // whether it was withdrawn instead.
   SourceId iconify_check;
   bool withdrawn_for_minimise = false;
-  // Activation asked while the window was still being mapped: asked again
-  // once the window manager has mapped it.
-  bool activate_on_map = false;
   // Without a compositor the window shows only what its page draws.
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;
@@ -63,8 +60,7 @@ struct WindowRecord {
   std::optional<NavigationScope> navigation_scope;
   std::string pending_first_page;
   std::string redirect_target;
-  // The page's state and its reloads after a dead web process. The page is
-  // loaded anew then, and `first_load_done` is cleared until that load ends.
+  // The reload after a dead web process.
   PageRecovery recovery;
 };
 
@@ -78,8 +74,8 @@ struct CompositedWatch {
   CompositedWatch& operator=(const CompositedWatch&) = delete;
 };
 
-// Runs the script in the window's page, or keeps it in `waiting_scripts`
-// while the page has not loaded.
+// Runs the script in the window's page, or keeps it in `scripts` while the
+// page has not loaded.
 void run_when_loaded(WindowRecord& record, std::string script);
 
 // The address a bridge call is judged by: the document that made it, not a

@@ -26,7 +26,7 @@ gboolean reload(gpointer data) {
     uri = asked ? asked : "";
   }
   if (uri.empty()) return G_SOURCE_REMOVE;
-  note_reload(record->recovery.streak, std::chrono::steady_clock::now());
+  record->scripts.reload(std::chrono::steady_clock::now());
   webkit_web_view_load_uri(record->view, uri.c_str());
   return G_SOURCE_REMOVE;
 }
@@ -35,18 +35,11 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   auto* record = static_cast<WindowRecord*>(data);
   PageRecovery& recovery = record->recovery;
   if (recovery.reload_source != 0) return;
-  // The page is gone with its process: scripts wait for the new one. A page
-  // that had loaded gets its state first; one still loading keeps the
-  // scripts it had not run yet, the state among them.
-  if (record->first_load_done) {
-    record->first_load_done = false;
-    record->waiting_scripts.clear();
-    if (recovery.state_script) record->waiting_scripts.push_back(*recovery.state_script);
-  }
+  // The page is gone with its process: scripts wait for the new one, behind
+  // its state.
+  const std::chrono::milliseconds delay = record->scripts.lose(std::chrono::steady_clock::now());
   record->provisional = false;
   record->refused_uri.clear();
-  const std::chrono::milliseconds delay =
-      note_death(recovery.streak, std::chrono::steady_clock::now());
   recovery.reload_source = g_timeout_add(static_cast<guint>(delay.count()), reload, record);
 }
 
@@ -67,7 +60,7 @@ Result<void> App::run_state_script(std::string_view label, std::string script) {
   return post([impl = impl_.get(), label = std::string(label), script = std::move(script)] {
     WindowRecord* record = impl->find(label);
     if (!record || !record->window) return;
-    record->recovery.state_script = script;
+    record->scripts.keep_state(script);
     run_when_loaded(*record, script);
   });
 }

@@ -1,13 +1,8 @@
 // Bringing a page back when its web view's web process has ended (a crash,
 // the out-of-memory killer): the window's last committed address is loaded
 // anew, after the back-off of main/page_recovery.h, and the state script the
-// page was last given runs in it again. Main thread.
+// page was last given runs in it again (main/page_scripts.h). Main thread.
 #pragma once
-
-#include <optional>
-#include <string>
-
-#include "main/page_recovery.h"
 
 namespace kavren::gtk {
 
@@ -15,9 +10,6 @@ struct WindowRecord;
 
 // One window's part in it, kept in its record.
 struct PageRecovery {
-  // The latest script the page was given as its state (run_state_script).
-  std::optional<std::string> state_script;
-  ReloadStreak streak;
   // The GLib source of a reload that waits for its back-off; 0 when none.
   unsigned reload_source = 0;
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "codec/asset_store.h"
+#include "platform/linux/gtk_backend.h"
 #include "platform/linux/gtk_icons.h"
 #include "platform/linux/x11_platform.h"
+#include "platform/linux/x11_xwayland.h"
 
 namespace kavren::gtk {
 namespace {
@@ -72,13 +74,16 @@ class GtkStartupPlatform final : public StartupPlatform {
       if (!*monitor) return error(std::string(NO_MONITOR));
       return (*monitor)->scale;
     });
+    // Once, with the display open: on Xwayland captures and input cannot
+    // reach the user's windows, and the commands say so.
+    on_wayland_ = x11::display_is_xwayland();
     if (options_.configure) options_.configure(*app);
     return std::unique_ptr<Application>(std::move(app));
   }
 
   Facilities facilities() override {
     const Processes& processes = options_.processes ? *options_.processes : desktop_.processes;
-    return desktop_.facilities(opener(), processes);
+    return desktop_.facilities(opener(), processes, on_wayland_);
   }
 
   [[noreturn]] void fail(const std::string& text) override {
@@ -93,11 +98,13 @@ class GtkStartupPlatform final : public StartupPlatform {
   ProgramOptions options_;
   x11::DesktopPlatform desktop_;
   App* app_ = nullptr;
+  bool on_wayland_ = false;
 };
 
 }  // namespace
 
 int run_program(ProgramOptions options) {
+  use_x11_backend();
   GtkStartupPlatform platform(std::move(options));
   return kavren::run_program(platform);
 }

@@ -154,12 +154,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       record->provisional = false;
-      if (!record->first_load_done) {
-        record->first_load_done = true;
-        for (const auto& script : record->waiting_scripts) evaluate(view, script);
-        record->waiting_scripts.clear();
-        record->waiting_scripts.shrink_to_fit();
-      }
+      for (const auto& script : record->scripts.finish_load()) evaluate(view, script);
       return;
   }
 }
@@ -292,7 +287,6 @@ Result<void> App::build_window(const WindowSettings& s) {
   WindowRecord* raw = record.get();
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
-  watch_window_state(*raw);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource), raw);
@@ -402,11 +396,7 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
 }
 
 void run_when_loaded(WindowRecord& record, std::string script) {
-  if (!record.first_load_done) {
-    record.waiting_scripts.push_back(std::move(script));
-    return;
-  }
-  evaluate(record.view, script);
+  if (auto now = record.scripts.run(std::move(script))) evaluate(record.view, *now);
 }
 
 Result<void> App::run_script(std::string_view label, std::string script) {

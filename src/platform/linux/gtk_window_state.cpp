@@ -30,15 +30,6 @@ gboolean check_iconified(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
-  if (record->activate_on_map) {
-    record->activate_on_map = false;
-    gtk_window_present_with_time(GTK_WINDOW(record->window), server_time(record->window));
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 void minimise_window(WindowRecord& record) {
@@ -63,13 +54,6 @@ void unminimise_window(WindowRecord& record) {
 void activate_window(WindowRecord& record) {
   gtk_window_present_with_time(GTK_WINDOW(record.window), server_time(record.window));
   gtk_widget_grab_focus(GTK_WIDGET(record.view));
-  // A window shown again after being withdrawn is not the manager's until it
-  // has mapped it, and a manager may drop an activation that comes before.
-  record.activate_on_map = !gtk_widget_get_mapped(record.window);
-}
-
-void watch_window_state(WindowRecord& record) {
-  g_signal_connect(record.window, "map-event", G_CALLBACK(on_mapped), &record);
 }
 
 }  // namespace kavren::gtk

@@ -22,8 +22,4 @@ void unminimise_window(WindowRecord& record);
 // older than the user's last click elsewhere. Main thread.
 void activate_window(WindowRecord& record);
 
-// Connects what the three need to the window's events. Main thread, once per
-// window.
-void watch_window_state(WindowRecord& record);
-
 }  // namespace kavren::gtk

@@ -11,10 +11,9 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "platform/linux/gtk_backend.h"
 #include "platform/linux/gtk_object.h"
 #include "platform/linux/posix_error.h"
-
-extern char** environ;
 
 namespace kavren::posix {
 namespace {
@@ -44,6 +43,10 @@ Result<void> PosixProcesses::start(const std::string& program, const std::vector
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const std::vector<std::string> environment = gtk::user_environment();
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   SpawnAttributes attributes;
   sigset_t no_signals, all_signals;
   sigemptyset(&no_signals);
@@ -58,7 +61,7 @@ Result<void> PosixProcesses::start(const std::string& program, const std::vector
   if (intermediate == 0) {
     pid_t child = 0;
     const int failed =
-        posix_spawnp(&child, program.c_str(), nullptr, &attributes.value, argv.data(), environ);
+        posix_spawnp(&child, program.c_str(), nullptr, &attributes.value, argv.data(), envp.data());
     _exit(failed);
   }
   int status = 0;
@@ -73,9 +76,12 @@ Result<void> PosixProcesses::start(const std::string& program, const std::vector
 Result<void> PosixProcesses::start_desktop_entry(const std::string& path) const {
   gtk::ObjectRef<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
   if (!info) return errno_error(ENOENT);
+  gtk::ObjectRef<GAppLaunchContext> context(g_app_launch_context_new());
+  gtk::give_user_backend(context.get());
   GErrorOwner failure;
   // GIO spawns through its own intermediate, so this leaves no zombie either.
-  const bool launched = g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &failure.value);
+  const bool launched =
+      g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &failure.value);
   if (!launched) {
     return error(os_error_text(failure.value ? failure.value->message : "",
                                failure.value ? failure.value->code : 0));

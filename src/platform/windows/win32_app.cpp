@@ -182,8 +182,9 @@ Result<ICoreWebView2Environment*> App::Impl::web_environment() {
   }
   if (SUCCEEDED(result) && !outcome->environment) result = E_POINTER;
   if (FAILED(result)) {
-    // What the loader reports when no runtime is installed for this user.
-    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+    // What the loader reports when no runtime is installed for this user;
+    // the dialog is for a start without one, not for a retry after a crash.
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) && environment_made == 0) {
       if (options.show_missing_runtime) {
         options.show_missing_runtime();
       } else {
@@ -195,6 +196,7 @@ Result<ICoreWebView2Environment*> App::Impl::web_environment() {
                  hresult_text(static_cast<std::uint32_t>(result)));
   }
   environment = std::move(outcome->environment);
+  ++environment_made;
   return environment.get();
 }
 

@@ -10,6 +10,7 @@
 // runs at once on the main thread).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -52,6 +53,15 @@ struct AppOptions {
   // The web views' profile folder; the one under the user's local
   // application data when empty.
   std::wstring profile;
+  // Starts the wait before the page of the labelled window, whose web
+  // process ended, is loaded anew: `due` is to be called once `delay` has
+  // passed, on the main thread, while the App lives; it does nothing once the
+  // window is gone. A timer on the window when empty (the window's end ends
+  // it); tests hand in their own to see each wait and end it when they
+  // choose. Main thread.
+  std::function<void(std::string_view label, std::chrono::milliseconds delay,
+                     std::function<void()> due)>
+      reload_timer;
 };
 
 class App final : public Host, public Application {
@@ -113,7 +123,8 @@ class App final : public Host, public Application {
                         std::int32_t height) override;  // posted, physical
   Result<void> set_click_through(std::string_view label, bool through) override;  // posted
   // Runs the script as run_script does and keeps it as the page's state, to
-  // run again in a page loaded anew. Posted.
+  // run again in a page loaded anew after its web process ended
+  // (win32_app_recovery.cpp). Posted.
   Result<void> run_state_script(std::string_view label, std::string script) override;
 
   const AppContext& context() const;

@@ -68,8 +68,10 @@ void install_bridge(WindowRecord& record) {
   // Only the top-level document's messages arrive here; a sub-frame's go to
   // its own frame object, which the host never listens to.
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> handler(WebMessageReceivedHandler::make(
-      [&app, id = record.id](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        if (WindowRecord* target = app.find(id); target && target->view) on_message(*target, args);
+      [&app, id = record.id, view_id = record.view_id](
+          ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        WindowRecord* target = app.find(id);
+        if (target && target->view && target->view_id == view_id) on_message(*target, args);
         return S_OK;
       }));
   EventRegistrationToken token{};

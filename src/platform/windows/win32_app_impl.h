@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/page_scripts.h"
 #include "platform/windows/win32_app.h"
 #include "platform/windows/win32_handle.h"
 
@@ -37,17 +38,35 @@ struct WindowRecord {
   std::optional<LogicalSize> min_inner;
   GdiObject background;  // a solid brush; none for a transparent window
   NavigationCallback on_navigation;
+  // What the window's web view is made from, again when the browser process
+  // ended with the first.
+  WindowSettings settings;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
+  // Unique for the life of the process, as `id`: late events of a web view
+  // that was replaced reach nothing.
+  std::uint64_t view_id = 0;
+  // The environment the web view came from (App::Impl::environment_made).
+  std::uint64_t environment = 0;
   // Counts the top-level documents: an answer goes only to the document that
   // asked.
   std::uint64_t document = 0;
-  // Scripts posted before the first page finished loading would run in an
-  // empty document; they wait here, in posting order, for that load.
-  bool first_load_done = false;
-  std::vector<std::string> waiting_scripts;
-  // The latest script that set the page's state (run_state_script).
-  std::string state_script;
+  // The latest top-level navigation this host let through. Only its events
+  // count for the page: those of a navigation it replaced, or of the page
+  // the web view shows by itself when its process ended, change nothing.
+  std::optional<std::uint64_t> navigation;
+  // The address the window shows: the top-level document's where it
+  // committed, the first page's until then. A page loaded anew loads it.
+  std::string address;
+  // The scripts for the page: they wait for its load, and its state comes
+  // back with a page loaded anew.
+  PageScripts scripts;
+  // A reload that waits for its back-off (win32_app_recovery.cpp): its
+  // number, so that an earlier one's timer does nothing, and whether the web
+  // view must be made anew because the browser process ended.
+  bool reload_waiting = false;
+  std::uint64_t reload_number = 0;
+  bool view_lost = false;
 };
 
 struct App::Impl {
@@ -68,8 +87,12 @@ struct App::Impl {
   int nested_waits = 0;
   bool loop_running = false;
   ComPtr<ICoreWebView2Environment> environment;
+  // How many environments were made: one for the first window, one more
+  // each time a browser process ends.
+  std::uint64_t environment_made = 0;
   Icon icon;
   std::uint64_t next_window_id = 1;
+  std::uint64_t next_view_id = 1;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
 
   WindowRecord* find(std::string_view label) {
@@ -88,14 +111,29 @@ struct App::Impl {
   // Pumps messages until `done` holds; false when the loop was told to quit
   // first (the quit is passed on to the outer loop).
   bool wait_until(const std::function<bool()>& done);
-  // The environment, made at the first window; the missing runtime shows its
-  // dialog and fails every build.
+  // The environment, made at the first window and again after its browser
+  // process ended; a runtime missing at the first shows its dialog and fails
+  // every build.
   Result<ICoreWebView2Environment*> web_environment();
 };
 
-// Makes the window's web view, its settings, scripts, bridge and handlers,
-// and starts loading its page; waits for the controller. Main thread.
-Result<void> attach_web_view(WindowRecord& record, const WindowSettings& settings);
+// Makes the window's web view from its settings, with its scripts, bridge
+// and handlers, and starts loading its address; waits for the controller.
+// Main thread.
+Result<void> attach_web_view(WindowRecord& record);
+
+// Runs the script in the window's page now, or when the page has loaded.
+// Main thread.
+void run_when_loaded(WindowRecord& record, std::string script);
+
+// A process of the window's web view failed: the page is loaded anew when
+// it was the top-level document's (win32_app_recovery.cpp). Main thread.
+void process_failed(WindowRecord& record, ICoreWebView2ProcessFailedEventArgs* args);
+
+// The window's timer of a reload waiting for its back-off went off. Main
+// thread.
+inline constexpr UINT_PTR RELOAD_TIMER = 1;
+void reload_timer_fired(WindowRecord& record);
 
 // Adds a script that runs, in the top frame only, at the start of every
 // document the web view loads. Main thread.

@@ -17,13 +17,20 @@ namespace {
 std::wstring wide(std::string_view text) { return to_utf16(text).value_or(L""); }
 
 // Every handler finds its window again by id, so that the events of a web
-// view whose window is gone reach nothing.
+// view whose window is gone, or that the window no longer has, reach nothing.
 template <class Handler, class Body>
-auto for_window(App::Impl& app, std::uint64_t id, Body body) {
-  return ComPtr(Handler::make([&app, id, body](auto*, auto* args) -> HRESULT {
-    if (WindowRecord* record = app.find(id); record && record->view) body(*record, args);
-    return S_OK;
-  }));
+auto for_window(App::Impl& app, const WindowRecord& record, Body body) {
+  return ComPtr(Handler::make(
+      [&app, id = record.id, view_id = record.view_id, body](auto*, auto* args) -> HRESULT {
+        WindowRecord* target = app.find(id);
+        if (target && target->view && target->view_id == view_id) body(*target, args);
+        return S_OK;
+      }));
+}
+
+std::optional<std::uint64_t> navigation_id(UINT64 id, HRESULT read) {
+  if (FAILED(read)) return std::nullopt;
+  return static_cast<std::uint64_t>(id);
 }
 
 // Answers a request for the local origin from the built-in assets.
@@ -50,17 +57,31 @@ void serve(App::Impl& app, ICoreWebView2WebResourceRequestedEventArgs* args) {
   args->put_Response(response.get());
 }
 
-// Applies the window's rule to a navigation of its top-level document;
-// WebView2 reports sub-frames' navigations on another event.
-void judge(WindowRecord& record, ICoreWebView2NavigationStartingEventArgs* args) {
-  if (!record.on_navigation) return;
+// Applies the window's rule to a navigation of its top-level document and
+// answers whether it goes on; WebView2 reports sub-frames' navigations on
+// another event.
+bool judge(WindowRecord& record, ICoreWebView2NavigationStartingEventArgs* args) {
+  if (!record.on_navigation) return true;
   LPWSTR uri = nullptr;
-  if (FAILED(args->get_Uri(&uri))) return;
+  if (FAILED(args->get_Uri(&uri))) return true;
   const auto target = parse_url(take_co_text(uri));
   // An address that does not parse is let through, as the web view reports
   // only absolute ones.
-  if (!target || record.on_navigation(*target)) return;
+  if (!target || record.on_navigation(*target)) return true;
   args->put_Cancel(TRUE);
+  return false;
+}
+
+// The navigation the page follows from now on. While a reload waits the
+// page is gone: what the web view does meanwhile is not the page.
+void follow(WindowRecord& record, ICoreWebView2NavigationStartingEventArgs* args) {
+  if (record.reload_waiting) return;
+  UINT64 id = 0;
+  record.navigation = navigation_id(id, args->get_NavigationId(&id));
+}
+
+bool followed(const WindowRecord& record, std::optional<std::uint64_t> navigation) {
+  return navigation && record.navigation == navigation;
 }
 
 void apply_settings(ICoreWebView2* view) {
@@ -97,37 +118,47 @@ namespace {
 
 void add_handlers(App::Impl& app, WindowRecord& record) {
   ICoreWebView2* view = record.view.get();
-  const std::uint64_t id = record.id;
   EventRegistrationToken token{};
 
   auto starting = for_window<NavigationStartingHandler>(
-      app, id,
-      [](WindowRecord& r, ICoreWebView2NavigationStartingEventArgs* args) { judge(r, args); });
+      app, record, [](WindowRecord& r, ICoreWebView2NavigationStartingEventArgs* args) {
+        if (judge(r, args)) follow(r, args);
+      });
   view->add_NavigationStarting(starting.get(), &token);
 
   auto loading = for_window<ContentLoadingHandler>(
-      app, id, [](WindowRecord& r, ICoreWebView2ContentLoadingEventArgs*) { ++r.document; });
+      app, record, [](WindowRecord& r, ICoreWebView2ContentLoadingEventArgs* args) {
+        ++r.document;
+        UINT64 id = 0;
+        if (!followed(r, navigation_id(id, args->get_NavigationId(&id)))) return;
+        LPWSTR source = nullptr;
+        if (FAILED(r.view->get_Source(&source))) return;
+        if (std::string address = take_co_text(source); !address.empty()) r.address = address;
+      });
   view->add_ContentLoading(loading.get(), &token);
 
   auto completed = for_window<NavigationCompletedHandler>(
-      app, id, [](WindowRecord& r, ICoreWebView2NavigationCompletedEventArgs*) {
-        if (r.first_load_done) return;
-        r.first_load_done = true;
-        auto scripts = std::move(r.waiting_scripts);
-        r.waiting_scripts.clear();
-        for (const auto& script : scripts) execute_script(r, script);
+      app, record, [](WindowRecord& r, ICoreWebView2NavigationCompletedEventArgs* args) {
+        UINT64 id = 0;
+        if (!followed(r, navigation_id(id, args->get_NavigationId(&id)))) return;
+        for (const auto& script : r.scripts.finish_load()) execute_script(r, script);
       });
   view->add_NavigationCompleted(completed.get(), &token);
 
+  auto failed = for_window<ProcessFailedHandler>(
+      app, record,
+      [](WindowRecord& r, ICoreWebView2ProcessFailedEventArgs* args) { process_failed(r, args); });
+  view->add_ProcessFailed(failed.get(), &token);
+
   // No page opens a second window.
   auto new_window = for_window<NewWindowRequestedHandler>(
-      app, id, [](WindowRecord&, ICoreWebView2NewWindowRequestedEventArgs* args) {
+      app, record, [](WindowRecord&, ICoreWebView2NewWindowRequestedEventArgs* args) {
         args->put_Handled(TRUE);
       });
   view->add_NewWindowRequested(new_window.get(), &token);
 
   auto resource = for_window<WebResourceRequestedHandler>(
-      app, id, [&app](WindowRecord&, ICoreWebView2WebResourceRequestedEventArgs* args) {
+      app, record, [&app](WindowRecord&, ICoreWebView2WebResourceRequestedEventArgs* args) {
         serve(app, args);
       });
   view->add_WebResourceRequested(resource.get(), &token);
@@ -149,8 +180,13 @@ void execute_script(WindowRecord& record, const std::string& script) {
   record.view->ExecuteScript(wide(script).c_str(), done.get());
 }
 
-Result<void> attach_web_view(WindowRecord& record, const WindowSettings& s) {
+void run_when_loaded(WindowRecord& record, std::string script) {
+  if (auto now = record.scripts.run(std::move(script))) execute_script(record, *now);
+}
+
+Result<void> attach_web_view(WindowRecord& record) {
   App::Impl& app = *record.app;
+  const WindowSettings& s = record.settings;
   auto environment = app.web_environment();
   if (!environment) return Error{environment.error()};
 
@@ -189,6 +225,9 @@ Result<void> attach_web_view(WindowRecord& record, const WindowSettings& s) {
 
   record.controller = std::move(outcome->controller);
   record.view = std::move(view);
+  record.view_id = app.next_view_id++;
+  record.environment = app.environment_made;
+  record.navigation.reset();
   apply_settings(record.view.get());
   set_background(record.controller.get(), s);
   install_bridge(record);
@@ -198,7 +237,7 @@ Result<void> attach_web_view(WindowRecord& record, const WindowSettings& s) {
   GetClientRect(record.window, &client);
   record.controller->put_Bounds(client);
   record.controller->put_IsVisible(TRUE);
-  record.view->Navigate(wide(std::string(LOCAL_ORIGIN) + "/" + s.page).c_str());
+  record.view->Navigate(wide(record.address).c_str());
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/windows/win32_app_impl.h"
 #include "platform/windows/win32_error.h"
 #include "platform/windows/win32_text.h"
+#include "shell/origins.h"
 
 namespace kavren::win32 {
 namespace {
@@ -85,6 +86,11 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_TIMER:
+      if (wparam != RELOAD_TIMER) break;
+      KillTimer(window, RELOAD_TIMER);
+      reload_timer_fired(*record);
+      return 0;
     case WM_SETFOCUS:
       if (record->controller)
         record->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -152,6 +158,8 @@ Result<void> App::build_window(const WindowSettings& s) {
   record.id = impl_->next_window_id++;
   record.label = s.label;
   record.on_navigation = s.on_navigation;
+  record.settings = s;
+  record.address = std::string(LOCAL_ORIGIN) + "/" + s.page;
   record.activate_on_show = s.focused;
   record.transparent = s.transparent;
   record.min_inner = s.min_inner_size;
@@ -214,7 +222,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   // The window stays hidden until its web view exists; a failure leaves no
   // window behind.
   const std::uint64_t id = record.id;
-  auto attached = attach_web_view(record, s);
+  auto attached = attach_web_view(record);
   WindowRecord* still = impl_->find(id);
   if (!attached) {
     if (still && still->window) DestroyWindow(still->window);
@@ -303,29 +311,8 @@ Result<void> App::set_click_through(std::string_view label, bool through) {
   });
 }
 
-namespace {
-
-void run_when_loaded(WindowRecord& r, std::string script) {
-  if (!r.first_load_done) {
-    r.waiting_scripts.push_back(std::move(script));
-    return;
-  }
-  execute_script(r, script);
-}
-
-}  // namespace
-
 Result<void> App::run_script(std::string_view label, std::string script) {
   return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
-    run_when_loaded(r, script);
-  });
-}
-
-Result<void> App::run_state_script(std::string_view label, std::string script) {
-  // Kept and run in one step on the main thread, so that the kept script is
-  // always the one that ran last.
-  return post_to_window(*this, *impl_, label, [script = std::move(script)](WindowRecord& r) {
-    r.state_script = script;
     run_when_loaded(r, script);
   });
 }

@@ -70,6 +70,9 @@ using WebResourceRequestedHandler =
     ComCallback<ICoreWebView2WebResourceRequestedEventHandler,
                 &IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
                 ICoreWebView2WebResourceRequestedEventArgs*>;
+using ProcessFailedHandler =
+    ComCallback<ICoreWebView2ProcessFailedEventHandler, &IID_ICoreWebView2ProcessFailedEventHandler,
+                ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
 using ExecuteScriptCompleted =
     ComCallback<ICoreWebView2ExecuteScriptCompletedHandler,
                 &IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
