@@ -42,9 +42,9 @@ struct WindowSettings {
   bool focused = true;
   bool visible = true;
   bool transparent = false;  // window and web view
-  // Shows only built-in pages: its web view may share a web process with
-  // other such windows (never with one that shows the service) and paint
-  // without the GPU.
+  // Shows only built-in pages: its web view never shares a web process with
+  // a window that shows the service, and paints without the GPU where it
+  // can.
   bool built_in_only = false;
   std::vector<std::string> start_scripts;  // run in the top frame of every page
   NavigationCallback on_navigation;

@@ -1,5 +1,5 @@
-// In control mode the web process of the overlay and the control bar ends,
-// as a crash or the out-of-memory killer ends it: both pages come back by
+// In control mode the web processes of the overlay and the control bar end,
+// as a crash or the out-of-memory killer ends them: both pages come back by
 // themselves in the state control mode gave them (the overlay on, the bar's
 // latest status line, a line sent while it was gone included), their stop
 // button and Escape work again, and nothing else changes on the way. A page
@@ -22,21 +22,22 @@ await settle(bar, (s) => s.text === "Fayllar ko'rilmoqda", "bar status");
 const before = { overlay: await processes("pc-overlay"), panel: await processes("pc-panel") };
 const service = await processes("main");
 expect(before.overlay.length === 1 && before.panel.length === 1 &&
-       before.overlay[0] === before.panel[0] && !service.includes(before.overlay[0]),
-       "one web process of their own: " + JSON.stringify({ ...before, service }));
+       before.overlay[0] !== before.panel[0] && !service.includes(before.overlay[0]) &&
+       !service.includes(before.panel[0]),
+       "one web process each, not the service's: " + JSON.stringify({ ...before, service }));
 
-// Their process ends; commands go on meanwhile and none fails because of it.
-const ended = [await __test.endWebProcess("pc-overlay")];
-same(ended, before.overlay, "ended process");
+// Both processes end; commands go on meanwhile and none fails because of it.
+const ended = [await __test.endWebProcess("pc-overlay"), await __test.endWebProcess("pc-panel")];
+same(ended, [before.overlay[0], before.panel[0]], "ended processes");
 expect(await invoke("pc_say", { text: "Qayta ko'rsatildi" }) === null, "pc_say while the bar is gone");
 expect(await invoke("pc_stopped") === false, "the flags stay");
 
-// Both come back, sharing a new process, in control mode's state.
+// Both come back, each in a new process of its own, in control mode's state.
 await settle(overlay, (s) => s.ready && s.on && s.text === ON_TEXT, "overlay back and on");
 await settle(bar, (s) => s.ready && s.text === "Qayta ko'rsatildi", "bar back with the latest line");
 const after = { overlay: await processes("pc-overlay"), panel: await processes("pc-panel") };
 expect(after.overlay.length === 2 && after.panel.length === 2 &&
-       after.overlay[1] === after.panel[1] && !ended.includes(after.overlay[1]) && !ended.includes(after.panel[1]) &&
+       after.overlay[1] !== after.panel[1] && !ended.includes(after.overlay[1]) && !ended.includes(after.panel[1]) &&
        !service.includes(after.overlay[1]) && !service.includes(after.panel[1]),
        "new web processes: " + JSON.stringify(after));
 expect((await info("pc-overlay")).mapped && (await info("pc-panel")).mapped, "both still shown");

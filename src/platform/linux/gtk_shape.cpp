@@ -12,6 +12,7 @@
 
 #include "platform/linux/gtk_app_impl.h"
 #include "platform/linux/gtk_monitor.h"
+#include "platform/linux/gtk_web_views.h"
 
 namespace kavren::gtk {
 namespace {
@@ -58,11 +59,14 @@ void tell_page(WindowRecord& record, bool cut) {
 // Without a compositor the X server shows a window's colours as they are and
 // drops their alpha: what shows is the page over black. An opaque black
 // backdrop gives that picture whole on every paint, where a transparent one
-// lets each paint blend over the one before.
+// lets each paint blend over the one before; so does a transparent one that
+// is painted directly, and the page is composited while a compositor shows
+// it transparent.
 void set_backdrop(WindowRecord& record, bool cut) {
   if (!record.view) return;
   const GdkRGBA colour{0, 0, 0, cut ? 1.0 : 0.0};
   webkit_web_view_set_background_color(record.view, &colour);
+  set_composited_painting(record, !cut);
 }
 
 // Shapes the window as the screen asks now: whole with a compositor, else

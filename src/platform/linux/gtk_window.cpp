@@ -239,7 +239,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   record->built_in_only = s.built_in_only;
   GtkWidget* view =
       s.built_in_only
-          ? GTK_WIDGET(new_built_in_web_view(*record, record->content.get()))
+          ? GTK_WIDGET(new_built_in_web_view(*record, record->content.get(), s.transparent))
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context.get(),
                                     "user-content-manager", record->content.get(), nullptr));
   if (!view) {

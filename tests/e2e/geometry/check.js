@@ -55,6 +55,7 @@ const [edge, pill, card, middle] = await settle(
   ([e, p, c, m]) => [e, p, c].every((rgb) => rgb.some((v, i) => Math.abs(v - DESKTOP[i]) > 8)) &&
                     (LAYOUT.composited || m.every((v, i) => v === DESKTOP[i])),
   "the glowing edge, the pill and the card on the screen");
+const breathing = await glowBreathes([mx, my + (mh >> 1)], "the glowing edge");
 
 // The screenshot is of the same monitor, with the same scale.
 const shot = await invoke("pc_screenshot");
@@ -62,4 +63,4 @@ expect(shot.w === mw && shot.h === mh && shot.scale === LAYOUT.scale,
        "screenshot " + JSON.stringify({ w: shot.w, h: shot.h, scale: shot.scale }));
 expect(await invoke("pc_end") === null, "pc_end");
 return { overlay, panel, bar, page, shot: { w: shot.w, h: shot.h, scale: shot.scale },
-         screen: { edge, pill, card, middle } };
+         screen: { edge, pill, card, middle }, breathing };
