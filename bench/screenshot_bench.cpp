@@ -18,6 +18,7 @@
 #include "codec/jpeg_encode.h"
 #include "codec/png_encode.h"
 #include "core/base64.h"
+#include "main/bridge_entry.h"
 #include "pc/baseline_jpeg.h"
 #include "pc/image.h"
 #include "pc/screenshot.h"
@@ -144,6 +145,26 @@ void BM_Preview(benchmark::State& state) {
   label(state);
 }
 
+// The answer's text for the page: the envelope around the preview's object.
+void BM_PreviewReply(benchmark::State& state) {
+  kavren::fake::FakeScreen screen;
+  screen.frames[1] = frame_of(static_cast<std::uint32_t>(state.range(0)),
+                              static_cast<std::uint32_t>(state.range(1)));
+  kavren::CodecImageEncoder encoder;
+  const auto shot = kavren::capture_preview(screen, encoder);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto outcome = shot;
+    state.ResumeTiming();
+    const std::string text = kavren::bridge_reply(std::move(outcome));
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  label(state);
+}
+
 void BM_PreviewResample(benchmark::State& state) {
   const RgbaFrame& frame = frame_of(static_cast<std::uint32_t>(state.range(0)),
                                     static_cast<std::uint32_t>(state.range(1)));
@@ -175,11 +196,16 @@ void preview_jpeg(benchmark::State& state, JpegWriter write) {
 }
 
 // libjpeg-turbo, the Linux build's writer.
-void BM_PreviewJpeg(benchmark::State& state) { preview_jpeg(state, kavren::encode_jpeg); }
+void BM_PreviewJpeg(benchmark::State& state) {
+  preview_jpeg(
+      state, [](kavren::ImageView rgb, int quality) { return kavren::encode_jpeg(rgb, quality); });
+}
 
 // The program's own baseline writer, the Windows build's.
 void BM_PreviewBaselineJpeg(benchmark::State& state) {
-  preview_jpeg(state, kavren::encode_baseline_jpeg);
+  preview_jpeg(state, [](kavren::ImageView rgb, int quality) {
+    return kavren::encode_baseline_jpeg(rgb, quality);
+  });
 }
 
 void BM_FullPng(benchmark::State& state) {
@@ -200,6 +226,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Preview)->Apply(sizes);
+BENCHMARK(BM_PreviewReply)->Apply(sizes);
 BENCHMARK(BM_PreviewResample)->Apply(sizes);
 BENCHMARK(BM_PreviewJpeg)->Apply(sizes);
 BENCHMARK(BM_PreviewBaselineJpeg)->Apply(sizes);

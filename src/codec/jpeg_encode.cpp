@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,13 @@ void on_message(j_common_ptr) {}
 
 // Only trivially destructible state lives in this frame, since libjpeg's
 // errors leave it with longjmp. Returns false with the library's text.
+// The rows handed to libjpeg at a time when they come in as they are made:
+// two of its eight-row bands.
+constexpr std::uint32_t ROWS_PER_WRITE = 16;
+
 bool compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int quality,
-              unsigned char** out, unsigned long* out_size, ErrorManager* errors, JSAMPROW* rows) {
+              unsigned char** out, unsigned long* out_size, ErrorManager* errors, JSAMPROW* rows,
+              const RowsReady* ready) {
   jpeg_compress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors->base);
   errors->base.error_exit = on_error;
@@ -64,8 +70,12 @@ bool compress(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t hei
     rows[y] = const_cast<JSAMPROW>(pixels + static_cast<std::size_t>(y) * width * 3);
   }
   while (cinfo.next_scanline < cinfo.image_height) {
-    jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
-                         cinfo.image_height - cinfo.next_scanline);
+    JDIMENSION count = cinfo.image_height - cinfo.next_scanline;
+    if (ready) {
+      count = std::min<JDIMENSION>(count, ROWS_PER_WRITE);
+      ready->wait(cinfo.next_scanline + count);
+    }
+    jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline, count);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
@@ -112,7 +122,7 @@ std::vector<std::uint8_t> frame_header_first(const unsigned char* data, std::siz
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_jpeg(ImageView rgb, int quality) {
+Result<std::vector<std::uint8_t>> encode_jpeg(ImageView rgb, int quality, const RowsReady* ready) {
   if (rgb.channels != 3) return error("JPEG encoding needs an RGB picture");
   if (rgb.width == 0 || rgb.height == 0 || rgb.width > 65535 || rgb.height > 65535) {
     return error("Image dimensions are too large or zero for JPEG");
@@ -121,8 +131,8 @@ Result<std::vector<std::uint8_t>> encode_jpeg(ImageView rgb, int quality) {
   unsigned long size = 0;
   ErrorManager errors{};
   std::vector<JSAMPROW> rows(rgb.height);
-  const bool ok =
-      compress(rgb.pixels, rgb.width, rgb.height, quality, &buffer, &size, &errors, rows.data());
+  const bool ok = compress(rgb.pixels, rgb.width, rgb.height, quality, &buffer, &size, &errors,
+                           rows.data(), ready);
   if (!ok) {
     std::free(buffer);
     return error(errors.text);

@@ -30,7 +30,7 @@ using BridgeAnswer = std::function<void(std::string reply)>;
 
 // The reply text a page's bridge script reads: {"value": ...} or
 // {"error": "..."}, invalid UTF-8 in texts replaced.
-std::string bridge_reply(const Result<nlohmann::json>& outcome);
+std::string bridge_reply(Result<nlohmann::json> outcome);
 
 // Takes one message from the window `label` whose top-level document is at
 // `address` at this moment. Answers at once when the message is refused or

@@ -20,6 +20,7 @@ WindowSettings agent_window_flags() {
   s.focused = false;
   s.visible = false;
   s.transparent = true;
+  s.built_in_only = true;
   return s;
 }
 

@@ -259,7 +259,8 @@ std::array<std::uint8_t, 64> scaled_quant_table(int table, int quality) {
   return out;
 }
 
-Result<std::vector<std::uint8_t>> encode_baseline_jpeg(ImageView rgb, int quality) {
+Result<std::vector<std::uint8_t>> encode_baseline_jpeg(ImageView rgb, int quality,
+                                                       const RowsReady* ready) {
   if (rgb.channels != 3) return error("JPEG encoding needs an RGB picture");
   if (rgb.width == 0 || rgb.height == 0 || rgb.width > 65535 || rgb.height > 65535) {
     return error("Image dimensions are too large or zero for JPEG");
@@ -307,6 +308,7 @@ Result<std::vector<std::uint8_t>> encode_baseline_jpeg(ImageView rgb, int qualit
   BitWriter writer(out);
   float blocks[3][64];
   for (std::uint32_t by = 0; by < height; by += 8) {
+    if (ready) ready->wait(std::min(by + 8, height));
     for (std::uint32_t bx = 0; bx < width; bx += 8) {
       for (std::uint32_t y = 0; y < 8; ++y) {
         const std::uint32_t sy = std::min(by + y, height - 1);

@@ -10,6 +10,7 @@
 
 #include "core/result.h"
 #include "pc/image.h"
+#include "pc/image_encoder.h"
 
 namespace kavren {
 
@@ -18,8 +19,10 @@ namespace kavren {
 // luminance and chrominance tables scaled to `quality` (1 to 100, the usual
 // scale); the standard Huffman tables; one interleaved scan, no restart
 // markers; edge blocks repeat the last column and row. Segments in the order
-// SOI, APP0, SOF0, DQT x2, DHT x4, SOS, EOI. Any thread.
-Result<std::vector<std::uint8_t>> encode_baseline_jpeg(ImageView rgb, int quality);
+// SOI, APP0, SOF0, DQT x2, DHT x4, SOS, EOI. With `ready`, each row is read
+// only once it has it. Any thread.
+Result<std::vector<std::uint8_t>> encode_baseline_jpeg(ImageView rgb, int quality,
+                                                       const RowsReady* ready = nullptr);
 
 // The standard table (0 luminance, 1 chrominance) scaled to `quality`, in
 // row order: each value v becomes the larger of 1 and (v * s + 50) / 100,

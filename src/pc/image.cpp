@@ -19,19 +19,22 @@ std::uint32_t saturate_u32(float value) {
   return static_cast<std::uint32_t>(value);
 }
 
-Image copy_channels(ImageView source, std::uint32_t keep) {
-  Image image{source.width, source.height, keep, {}};
+void copy_channels(ImageView source, std::uint32_t keep, std::uint8_t* out) {
   const std::size_t count = static_cast<std::size_t>(source.width) * source.height;
   if (keep == source.channels) {
-    image.pixels.assign(source.pixels, source.pixels + count * keep);
-    return image;
+    std::memcpy(out, source.pixels, count * keep);
+    return;
   }
-  image.pixels.resize(count * keep);
   const std::uint8_t* in = source.pixels;
-  std::uint8_t* out = image.pixels.data();
   for (std::size_t i = 0; i < count; ++i, in += source.channels, out += keep) {
     for (std::uint32_t c = 0; c < keep; ++c) out[c] = in[c];
   }
+}
+
+Image copy_channels(ImageView source, std::uint32_t keep) {
+  Image image{source.width, source.height, keep, {}};
+  image.pixels.resize(static_cast<std::size_t>(source.width) * source.height * keep);
+  copy_channels(source, keep, image.pixels.data());
   return image;
 }
 
@@ -51,14 +54,32 @@ PreviewSize fit_preview(std::uint32_t width, std::uint32_t height, bool limit_he
 Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t height,
                         ResampleFilter filter, std::uint32_t keep) {
   keep = std::min(keep, source.channels);
-  if (source.width == 0 || source.height == 0) {
-    return {width, height, keep,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * keep, 0)};
-  }
-  if (width == source.width && height == source.height) return copy_channels(source, keep);
   Image target{width, height, keep, {}};
   target.pixels.resize(static_cast<std::size_t>(width) * height * keep);
-  if (width == 0 || height == 0) return target;
+  resample_into(source, target, filter, nullptr);
+  return target;
+}
+
+void resample_into(ImageView source, Image& target, ResampleFilter filter,
+                   const std::function<void(std::uint32_t)>& rows_done, std::uint32_t part,
+                   std::uint32_t parts) {
+  const std::uint32_t width = target.width, height = target.height, keep = target.channels;
+  const auto done = [&rows_done](std::uint32_t rows) {
+    if (rows_done) rows_done(rows);
+  };
+  parts = std::max(parts, 1u);
+  const bool trivial = source.width == 0 || source.height == 0 || width == 0 || height == 0 ||
+                       (width == source.width && height == source.height);
+  if (trivial || part >= parts) {
+    if (trivial && part == 0) {
+      if (width == source.width && height == source.height) {
+        copy_channels(source, keep, target.pixels.data());
+      } else {
+        std::fill(target.pixels.begin(), target.pixels.end(), std::uint8_t{0});
+      }
+    }
+    return done(height);
+  }
 
   const Taps rows = make_taps(source.height, height, filter);
   const Taps columns = make_taps(source.width, width, filter);
@@ -72,19 +93,22 @@ Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t hei
       std::clamp<std::size_t>((384 * 1024) / (stride * sizeof(float)) / 8 * 8, 8, 64));
   std::vector<float> floats(stride * block, 0.0f);
   const std::size_t out_stride = static_cast<std::size_t>(width) * keep;
-  for (std::uint32_t start = 0; start < height; start += block) {
+  const std::uint64_t step = std::uint64_t{block} * parts;
+  for (std::uint64_t first = std::uint64_t{block} * part; first < height; first += step) {
+    const auto start = static_cast<std::uint32_t>(first);
     const std::uint32_t end = std::min(height, start + block);
     std::uint8_t* block_out = target.pixels.data() + start * out_stride;
-    if (source.channels == 4 &&
-        resample_rgba_block(source.pixels, row_length, rows, columns, start, end, width, keep,
-                            floats.data(), block_out, out_stride)) {
-      continue;
+    if (!(source.channels == 4 &&
+          resample_rgba_block(source.pixels, row_length, rows, columns, start, end, width, keep,
+                              floats.data(), block_out, out_stride))) {
+      vertical_pass(source.pixels, row_length, rows, start, end, floats.data(), stride);
+      horizontal_pass(floats.data(), stride, end - start, source.channels, columns, width, keep,
+                      block_out, out_stride);
     }
-    vertical_pass(source.pixels, row_length, rows, start, end, floats.data(), stride);
-    horizontal_pass(floats.data(), stride, end - start, source.channels, columns, width, keep,
-                    target.pixels.data() + start * out_stride, out_stride);
+    // This call's next rows start a whole round of blocks further on.
+    if (first + step < height) done(static_cast<std::uint32_t>(first + step));
   }
-  return target;
+  done(height);
 }
 
 Image resample(ImageView source, std::uint32_t width, std::uint32_t height, ResampleFilter filter) {

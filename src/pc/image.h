@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "pc/resample_filter.h"
@@ -50,6 +51,16 @@ Image resample(ImageView source, std::uint32_t width, std::uint32_t height, Resa
 // byte costs nothing when it is dropped next anyway.
 Image resample_channels(ImageView source, std::uint32_t width, std::uint32_t height,
                         ResampleFilter filter, std::uint32_t keep);
+
+// As resample_channels, into `target`, whose size and channels (at most the
+// source's) say what to make; its pixels must already have that size. The
+// rows are made in blocks, and this call makes every `parts`-th block from
+// block `part` on: `parts` calls, one a thread, make the whole picture. Calls
+// `rows_done(n)`, when given, each time all of this call's rows above row n
+// are complete, the last time with n = target.height.
+void resample_into(ImageView source, Image& target, ResampleFilter filter,
+                   const std::function<void(std::uint32_t)>& rows_done, std::uint32_t part = 0,
+                   std::uint32_t parts = 1);
 
 // Drops the alpha byte; nothing is blended.
 Image rgba_to_rgb(ImageView rgba);

@@ -41,7 +41,11 @@ struct WindowSettings {
   bool skip_taskbar = false;
   bool focused = true;
   bool visible = true;
-  bool transparent = false;                // window and web view
+  bool transparent = false;  // window and web view
+  // Shows only built-in pages: its web view never shares a web process with
+  // a window that shows the service, and paints without the GPU where it
+  // can.
+  bool built_in_only = false;
   std::vector<std::string> start_scripts;  // run in the top frame of every page
   NavigationCallback on_navigation;
   // With on_navigation: the targets it always lets load. A web view that can

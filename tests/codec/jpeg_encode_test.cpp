@@ -231,6 +231,40 @@ TEST(BaselineJpeg, HeaderMatchesLibjpegAndScanReadsBack) {
   }
 }
 
+// Hands out the rows of `source` only as an encoder asks for them, copying
+// each into `target` then: an encoder that read a row before asking would
+// see zeros and write another file.
+struct RowsOnRequest final : RowsReady {
+  const Image& source;
+  Image& target;
+  mutable std::uint32_t given = 0;
+  RowsOnRequest(const Image& s, Image& t) : source(s), target(t) {}
+  void wait(std::uint32_t rows) const override {
+    const std::size_t row = std::size_t{source.width} * 3;
+    for (; given < std::min(rows, source.height); ++given) {
+      std::copy_n(source.pixels.begin() + static_cast<std::ptrdiff_t>(given * row), row,
+                  target.pixels.begin() + static_cast<std::ptrdiff_t>(given * row));
+    }
+  }
+};
+
+TEST(JpegEncode, RowsAsTheyComeGiveTheSameFile) {
+  using Writer = Result<std::vector<std::uint8_t>> (*)(ImageView, int, const RowsReady*);
+  for (const Writer write : {Writer{encode_jpeg}, Writer{encode_baseline_jpeg}}) {
+    for (auto [w, h] : {std::pair{37u, 21u}, std::pair{64u, 300u}, std::pair{5u, 1u}}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      const Image picture = screen_like(w, h);
+      Image arriving{w, h, 3, std::vector<std::uint8_t>(picture.pixels.size())};
+      const RowsOnRequest rows(picture, arriving);
+      Result<std::vector<std::uint8_t>> streamed = write(arriving.view(), 86, &rows);
+      Result<std::vector<std::uint8_t>> whole = write(picture.view(), 86, nullptr);
+      ASSERT_TRUE(streamed.ok() && whole.ok());
+      EXPECT_EQ(*streamed, *whole);
+      EXPECT_EQ(rows.given, h);
+    }
+  }
+}
+
 TEST(BaselineJpeg, QuantisationTablesAtQuality86) {
   const std::array<std::uint8_t, 64> luma = scaled_quant_table(0, 86);
   const std::array<std::uint8_t, 64> chroma = scaled_quant_table(1, 86);

@@ -113,6 +113,45 @@ TEST_F(BridgeEntry, AnUnknownOrDroppedCallIsStillAnswered) {
             std::vector<std::string>{R"({"error":"the command ended without an answer"})"});
 }
 
+// The reply is the envelope's compact JSON, whatever the value holds.
+TEST(BridgeReply, IsTheEnvelopesJson) {
+  const auto dump = [](const nlohmann::json& envelope) {
+    return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  const std::string base64 = std::string(300000, 'A') + "+/9=";
+  const std::vector<nlohmann::json> values = {
+      nullptr,
+      true,
+      -7,
+      18446744073709551615u,
+      0.1,
+      -2.5e-300,
+      "",
+      base64,
+      "quote \" backslash \\ slash / tab \t nul " + std::string(1, '\0') + " \x7f del",
+      "Qidirmoqda: \u00e7\u0131 \U0001F916",
+      std::string("invalid \xff\xfe utf-8 \xc3"),
+      nlohmann::json::array(),
+      nlohmann::json::object(),
+      {{"w", 1920}, {"image", base64}, {"sig", std::vector<int>(576, 128)}, {"scale", nullptr}},
+      {{"z\"key\x01", {1, "two", {{"b", false}, {"a", 3.25}}}}, {"\xe2\x82", "x"}},
+  };
+  for (const nlohmann::json& value : values) {
+    EXPECT_EQ(bridge_reply(value), dump({{"value", value}})) << dump(value).substr(0, 80);
+  }
+  EXPECT_EQ(bridge_reply(error("bad \"x\" \xff")), dump({{"error", "bad \"x\" \xff"}}));
+  // Every byte at every place of a word, those next to the printable range
+  // and the two that are escaped among them.
+  for (const int c :
+       {0x00, 0x01, 0x1F, 0x20, 0x21, 0x22, 0x5B, 0x5C, 0x5D, 0x7E, 0x7F, 0x80, 0xC3, 0xFF}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'k');
+      text[at] = static_cast<char>(c);
+      EXPECT_EQ(bridge_reply(nlohmann::json(text)), dump({{"value", text}})) << c << " at " << at;
+    }
+  }
+}
+
 TEST(BridgeTables, TheAccessTableNamesExactlyTheDispatchersCommands) {
   std::vector<std::string_view> dispatched = command_names();
   std::sort(dispatched.begin(), dispatched.end());

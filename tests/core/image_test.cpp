@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <random>
+#include <thread>
 
 #include "pc/resample_passes.h"
 
@@ -165,6 +168,53 @@ TEST(Resample, SameSizeIsAnExactCopyAndEmptyIsZeros) {
   const Image empty{0, 5, 4, {}};
   const Image zeros = resample(empty.view(), 3, 2, ResampleFilter::triangle);
   EXPECT_EQ(zeros.pixels, std::vector<std::uint8_t>(3 * 2 * 4, 0));
+}
+
+TEST(Resample, RowsAreReportedWhenFinal) {
+  std::mt19937 random(77);
+  for (auto [w, h, mw, mh] :
+       {std::array<std::uint32_t, 4>{96, 300, 80, 250}, std::array<std::uint32_t, 4>{40, 7, 13, 3},
+        std::array<std::uint32_t, 4>{17, 9, 17, 9},
+        std::array<std::uint32_t, 4>{64, 900, 50, 700}}) {
+    const Image src = random_image(random, w, h, 4);
+    const Image expected = resample_channels(src.view(), mw, mh, ResampleFilter::lanczos3, 3);
+    // Split into parts made at once on as many threads: the rows above the
+    // lowest mark any part has reported are as they end up.
+    for (std::uint32_t parts : {1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message()
+                   << w << "x" << h << " -> " << mw << "x" << mh << " in " << parts);
+      Image target{mw, mh, 3, std::vector<std::uint8_t>(std::size_t{mw} * mh * 3)};
+      std::mutex mutex;
+      std::vector<std::uint32_t> marks(parts, 0);
+      std::vector<std::vector<std::uint32_t>> reports(parts);
+      bool final = true;
+      {
+        std::vector<std::jthread> threads;
+        for (std::uint32_t part = 0; part < parts; ++part) {
+          threads.emplace_back([&, part] {
+            resample_into(
+                src.view(), target, ResampleFilter::lanczos3,
+                [&](std::uint32_t rows) {
+                  std::lock_guard lock(mutex);
+                  marks[part] = rows;
+                  reports[part].push_back(rows);
+                  const std::uint32_t done = *std::min_element(marks.begin(), marks.end());
+                  const auto end = target.pixels.begin() + std::ptrdiff_t{done} * mw * 3;
+                  final = final && std::equal(target.pixels.begin(), end, expected.pixels.begin());
+                },
+                part, parts);
+          });
+        }
+      }
+      EXPECT_TRUE(final);
+      for (const auto& made : reports) {
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
+        EXPECT_EQ(made.back(), mh);
+      }
+      EXPECT_EQ(target.pixels, expected.pixels);
+    }
+  }
 }
 
 TEST(Resample, UniformStaysUniform) {

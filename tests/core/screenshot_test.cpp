@@ -103,6 +103,37 @@ TEST(CapturePreview, NoScalingIsAnExactCopy) {
   }
 }
 
+// Takes the preview's rows as they are made, echoing each band only once
+// `ready` has it: the preview must come out as when it is made whole first.
+struct StreamingEchoEncoder : EchoEncoder {
+  Result<std::vector<std::uint8_t>> jpeg_as_rows_come(ImageView rgb,
+                                                      const RowsReady& ready) const override {
+    const std::size_t row = std::size_t{rgb.width} * 3;
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t y = 0; y < rgb.height; y += 8) {
+      const std::uint32_t end = std::min(y + 8, rgb.height);
+      ready.wait(end);
+      out.insert(out.end(), rgb.pixels + y * row, rgb.pixels + end * row);
+    }
+    ++streamed;
+    return out;
+  }
+  mutable int streamed = 0;
+};
+
+TEST(CapturePreview, RowsEncodedAsTheyAreMadeGiveTheSamePreview) {
+  fake::FakeScreen screen;
+  screen.frames[1] = gradient(2560, 1440);
+  EchoEncoder whole;
+  StreamingEchoEncoder streaming;
+  Result<nlohmann::json> expected = capture_preview(screen, whole);
+  Result<nlohmann::json> shot = capture_preview(screen, streaming);
+  ASSERT_TRUE(expected.ok() && shot.ok());
+  EXPECT_EQ(*shot, *expected);
+  EXPECT_EQ(streaming.streamed, 1);
+  EXPECT_EQ((*shot)["iw"], 1600);
+}
+
 TEST(CapturePreview, PortraitAndScaleFallbacks) {
   fake::FakeScreen screen;
   screen.frames[1] = fake::FakeScreen::solid(1080, 1920, 9, 9, 9);

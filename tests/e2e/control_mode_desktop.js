@@ -3,8 +3,9 @@
 // again: the screen keeps showing the desktop between the glowing edge, the
 // pill and the control bar (without a compositor the windows are cut down to
 // those; with one they stay whole and transparent, so the glow's haze shows),
-// both screenshots show the desktop alone, the bar's stop button works and
-// pc_end leaves the bare desktop where the agent windows were.
+// the glow dims on the screen as it breathes, both screenshots show the
+// desktop alone, the bar's stop button works and pc_end leaves the bare
+// desktop where the agent windows were.
 const invoke = window.kavren.invoke;
 const info = (label) => __test.xInfo(label);
 const DESKTOP = [40, 120, 90];
@@ -66,12 +67,23 @@ await settle(() => info("pc-overlay"), (w) => w.mapped, "overlay mapped");
 await settle(() => info("pc-panel"), (w) => w.mapped, "bar mapped");
 const plain = await settle(look, (s) => drawn(s) && isDesktop(s.haze),
                            "no compositor: desktop between the edge, the pill and the bar");
+// The page is told that only its edge shows, and paints no more than that.
+const strips = () => __test.evalIn("pc-overlay", `return {
+  cut: document.documentElement.classList.contains("cut"),
+  depth: Math.max(...[...document.querySelectorAll("#glow canvas")].map((c) => {
+    const r = c.getBoundingClientRect();
+    return Math.min(r.width, r.height);
+  })) }`);
+await settle(strips, (s) => s.cut && s.depth < 13, "no compositor: the glow's strips cut down");
+const breathing = { plain: await glowBreathes(EDGE, "no compositor") };
 await shots("no compositor");
 
 // A compositor comes: the windows stay whole, their transparency shows.
 await __test.compositor(true);
 const composited = await settle(look, (s) => drawn(s) && !isDesktop(s.haze, 2),
                                 "compositor: the whole overlay shows its haze over the desktop");
+await settle(strips, (s) => !s.cut && s.depth > 100, "compositor: the glow's strips whole");
+breathing.composited = await glowBreathes(EDGE, "compositor");
 await shots("compositor");
 
 // The bar's stop button, clicked for real.
@@ -92,9 +104,11 @@ await settle(look, (s) => [s.haze, s.edge, s.pill, s.card].every((rgb) => isDesk
 await __test.compositor(false);
 expect(await invoke("pc_begin") === null, "pc_begin without the compositor again");
 await settle(look, (s) => drawn(s) && isDesktop(s.haze), "no compositor again: cut down again");
+await settle(strips, (s) => s.cut && s.depth < 13, "no compositor again: the strips cut down");
+breathing.again = await glowBreathes(EDGE, "no compositor again");
 await shots("no compositor again");
 expect(await invoke("pc_end") === null, "second pc_end");
 await settle(() => info("pc-panel"), (w) => w.exists && !w.mapped, "bar hidden again");
 await settle(look, (s) => [s.haze, s.edge, s.pill, s.card].every((rgb) => isDesktop(rgb)),
              "no compositor: the bare desktop after pc_end");
-return { plain, composited, screenshotMs: timings };
+return { plain, composited, breathing, screenshotMs: timings };

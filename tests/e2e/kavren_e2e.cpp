@@ -87,6 +87,18 @@
 //                               its process down at once
 //   __test.restarts()           how many times FILE was started again after
 //                               its own page's process was ended
+//   __test.processes()          {hz, processes: [{pid, name, started, ticks,
+//                               pssKb, rssKb}], server: {pid, ticks}}: CPU
+//                               time (clock ticks, `hz` a second) and memory
+//                               of this process and of every process it
+//                               started, `started` in ticks since boot, and
+//                               the CPU time of the X server; this process's
+//                               ticks leave out the runner's thread sampler
+//   __test.desktopScene()       the desktop (the root window) as a picture
+//                               with windows, text and a photo, as a
+//                               screenshot of a real desktop would show
+//   __test.hideWindow(label)    hides a window of the program
+//   __test.env(name)            the runner's environment variable, or null
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -95,9 +107,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -753,10 +767,12 @@ std::size_t thread_count() {
 }
 
 std::atomic<std::size_t> peak_threads{0};
+std::atomic<long> sampler_thread{0};
 
 // Started once, before the program; counts itself from the first sample on.
 void start_thread_sampler() {
   std::thread([] {
+    sampler_thread = static_cast<long>(gettid());
     for (;;) {
       const std::size_t now = thread_count();
       std::size_t seen = peak_threads.load();
@@ -783,6 +799,63 @@ nlohmann::json proc_stats() {
           {"blockingCap", Runtime::BLOCKING_CAP},
           {"sanitized", SANITIZED},
           {"tree", {{"processes", tree.size()}, {"rssKb", tree_rss}, {"pssKb", tree_pss}}}};
+}
+
+// Fields of a /proc stat file after the command name, from field 3 (state)
+// on; empty when it cannot be read.
+std::vector<std::string> stat_fields(const std::string& file, std::string* name = nullptr) {
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text);
+  const auto open = text.find('('), close = text.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  if (name) *name = text.substr(open + 1, close - open - 1);
+  std::istringstream rest(text.substr(close + 2));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+// User and system time, in clock ticks.
+long cpu_ticks(const std::vector<std::string>& fields) {
+  return fields.size() > 12 ? std::atol(fields[11].c_str()) + std::atol(fields[12].c_str()) : 0;
+}
+
+// The X server at the other end of the display connection (a local socket).
+long x_server_pid() {
+  struct ucred peer {};
+  socklen_t length = sizeof peer;
+  if (getsockopt(ConnectionNumber(x_display()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+    return 0;
+  return peer.pid;
+}
+
+nlohmann::json processes() {
+  nlohmann::json list = nlohmann::json::array();
+  for (long pid : process_tree()) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    std::string name;
+    const std::vector<std::string> fields = stat_fields(base + "/stat", &name);
+    if (fields.size() < 20) continue;
+    long ticks = cpu_ticks(fields);
+    if (pid == getpid() && sampler_thread > 0) {
+      ticks -= cpu_ticks(stat_fields(base + "/task/" + std::to_string(sampler_thread) + "/stat"));
+    }
+    list.push_back({{"pid", pid},
+                    {"name", name},
+                    {"started", std::atol(fields[19].c_str())},
+                    {"ticks", ticks},
+                    {"pssKb", proc_kb(base + "/smaps_rollup", "Pss")},
+                    {"rssKb", proc_kb(base + "/smaps_rollup", "Rss")}});
+  }
+  const long server = x_server_pid();
+  return {
+      {"hz", sysconf(_SC_CLK_TCK)},
+      {"processes", list},
+      {"server",
+       {{"pid", server},
+        {"ticks",
+         server > 0 ? cpu_ticks(stat_fields("/proc/" + std::to_string(server) + "/stat")) : 0}}}};
 }
 
 // Files for pc_find to walk: ten per folder, folders two deep.
@@ -868,15 +941,30 @@ unsigned long true_colour(int r, int g, int b) {
          static_cast<unsigned long>(b & 255);
 }
 
-// The root's background, and the pixmap that compositing managers tile the
-// desktop with, set as desktop setters do: the pixmap belongs to a connection
-// kept by the server after it closes, named in _XROOTPMAP_ID and
-// ESETROOT_PMAP_ID, and the one an earlier setter left is freed.
-void desktop_colour(int r, int g, int b) {
-  Display* display = XOpenDisplay(nullptr);
+// Makes `tile` the root's background and the pixmap that compositing
+// managers draw the desktop with, as desktop setters do: the pixmap belongs
+// to a connection kept by the server after it closes, named in _XROOTPMAP_ID
+// and ESETROOT_PMAP_ID, and the one an earlier setter left is freed.
+// `display` is that connection, set to RetainPermanent before `tile` was made.
+void set_desktop(Display* display, Pixmap tile) {
   const Window root = DefaultRootWindow(display);
   const Atom setter = XInternAtom(display, "ESETROOT_PMAP_ID", False);
   const Atom current = XInternAtom(display, "_XROOTPMAP_ID", False);
+  for (const Atom name : {current, setter}) {
+    XChangeProperty(display, root, name, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tile), 1);
+  }
+  XSetWindowBackgroundPixmap(display, root, tile);
+  XClearWindow(display, root);
+  XCloseDisplay(display);
+}
+
+// A connection for a new desktop pixmap: the earlier setter's pixmap freed,
+// and what this one makes kept after it closes.
+Display* desktop_setter() {
+  Display* display = XOpenDisplay(nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Atom setter = XInternAtom(display, "ESETROOT_PMAP_ID", False);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -888,19 +976,96 @@ void desktop_colour(int r, int g, int b) {
   }
   if (data) XFree(data);
   XSetCloseDownMode(display, RetainPermanent);
+  return display;
+}
+
+// The desktop in one colour, with and without a compositor.
+void desktop_colour(int r, int g, int b) {
+  Display* display = desktop_setter();
+  const Window root = DefaultRootWindow(display);
   const Pixmap tile = XCreatePixmap(
       display, root, 1, 1, static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
   GC gc = XCreateGC(display, tile, 0, nullptr);
   XSetForeground(display, gc, true_colour(r, g, b));
   XFillRectangle(display, tile, gc, 0, 0, 1, 1);
   XFreeGC(display, gc);
-  for (const Atom name : {current, setter}) {
-    XChangeProperty(display, root, name, XA_PIXMAP, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&tile), 1);
+  set_desktop(display, tile);
+}
+
+// A desktop as screenshots show one, drawn once: a gradient, two windows
+// with title bars and lines of text, a photo of smooth shapes with grain.
+void desktop_scene() {
+  Display* display = desktop_setter();
+  const int screen = DefaultScreen(display);
+  const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+  const Pixmap tile =
+      XCreatePixmap(display, DefaultRootWindow(display), static_cast<unsigned>(w),
+                    static_cast<unsigned>(h), static_cast<unsigned>(DefaultDepth(display, screen)));
+  cairo_surface_t* surface =
+      cairo_xlib_surface_create(display, tile, DefaultVisual(display, screen), w, h);
+  cairo_t* c = cairo_create(surface);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, w, h);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 0.11, 0.30, 0.54);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 0.50, 0.70, 0.90);
+  cairo_set_source(c, sky);
+  cairo_paint(c);
+  cairo_pattern_destroy(sky);
+  std::uint32_t seed = 42;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const char* words[] = {"Bugun", "soat",  "uchrashuv",   "hisobot", "Lorem", "ipsum", "dolor",
+                         "sit",   "amet,", "consectetur", "jadval",  "fayl",  "2024",  "papka"};
+  const auto window = [&](double x, double y, double ww, double wh) {
+    cairo_set_source_rgb(c, 0.97, 0.97, 0.97);
+    cairo_rectangle(c, x, y, ww, wh);
+    cairo_fill(c);
+    cairo_set_source_rgb(c, 0.87, 0.89, 0.92);
+    cairo_rectangle(c, x, y, ww, 30);
+    cairo_fill(c);
+    cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(c, 13);
+    for (double line = y + 56; line < y + wh - 10; line += 19) {
+      std::string text;
+      while (text.size() < static_cast<std::size_t>(ww / 8)) {
+        text += std::string(words[next() % std::size(words)]) + " ";
+      }
+      const double shade = 0.1 + 0.3 * (next() % 100) / 100.0;
+      cairo_set_source_rgb(c, shade, shade, shade + 0.05);
+      cairo_move_to(c, x + 16, line);
+      cairo_show_text(c, text.c_str());
+    }
+  };
+  window(w * 0.05, h * 0.08, w * 0.5, h * 0.75);
+  window(w * 0.6, h * 0.5, w * 0.35, h * 0.4);
+  // The photo: smooth shapes, then grain.
+  const int px = static_cast<int>(w * 0.6), py = static_cast<int>(h * 0.1);
+  const int pw = static_cast<int>(w * 0.35), ph = static_cast<int>(h * 0.35);
+  cairo_surface_t* photo = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  cairo_surface_flush(photo);
+  unsigned char* pixels = cairo_image_surface_get_data(photo);
+  const int stride = cairo_image_surface_get_stride(photo);
+  for (int y = 0; y < ph; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < pw; ++x) {
+      const double u = static_cast<double>(x) / pw, v = static_cast<double>(y) / ph;
+      const double hill = 0.5 + 0.5 * std::sin(u * 9 + std::cos(v * 7) * 2);
+      const int grain = static_cast<int>(next() % 17) - 8;
+      const auto channel = [grain](double value) {
+        return static_cast<std::uint32_t>(std::clamp(static_cast<int>(value) + grain, 0, 255));
+      };
+      const bool above = v < 0.55;
+      row[x] = channel(above ? 120 + 100 * v : 60 + 90 * hill) << 16 |
+               channel(above ? 160 + 70 * v : 110 + 100 * hill) << 8 |
+               channel(above ? 235 : 40 + 50 * hill);
+    }
   }
-  XSetWindowBackgroundPixmap(display, root, tile);
-  XClearWindow(display, root);
-  XCloseDisplay(display);
+  cairo_surface_mark_dirty(photo);
+  cairo_set_source_surface(c, photo, px, py);
+  cairo_paint(c);
+  cairo_surface_destroy(photo);
+  cairo_destroy(c);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  set_desktop(display, tile);
 }
 
 Result<nlohmann::json> root_pixels(const std::string& text) {
@@ -1286,6 +1451,29 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (string_field(message, "targetClicks")) {
     reply_json(reply, message, std::to_string(runner.target_clicks));
+    return TRUE;
+  }
+  if (string_field(message, "processes")) {
+    reply_json(reply, message, processes().dump());
+    return TRUE;
+  }
+  if (string_field(message, "desktopScene")) {
+    desktop_scene();
+    reply_json(reply, message, "null");
+    return TRUE;
+  }
+  if (auto label = string_field(message, "hideWindow")) {
+    auto hidden = runner.app->hide(*label);
+    if (!hidden) {
+      webkit_script_message_reply_return_error_message(reply, hidden.error().c_str());
+    } else {
+      reply_json(reply, message, "null");
+    }
+    return TRUE;
+  }
+  if (auto name = string_field(message, "env")) {
+    const char* value = std::getenv(name->c_str());
+    reply_json(reply, message, value ? nlohmann::json(value).dump() : "null");
     return TRUE;
   }
   if (string_field(message, "procStats")) {

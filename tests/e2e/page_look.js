@@ -125,5 +125,48 @@ const inside = panel.at(220, 38)[3];
 expect(below > 0 && below < inside, "no shadow under the card: " + below + " / " + inside);
 expect(corner < inside / 2, "square corner: " + corner + " / " + inside);
 
+// The glow's edge strips draw what inset box shadows of the whole screen
+// draw, at full brightness. A compositor shows the overlay whole, so the page
+// paints all of each strip.
+await __test.compositor(true);
+await until("the overlay's strips whole", () => __test.evalIn("pc-overlay",
+  `return !document.documentElement.classList.contains("cut")`));
+await __test.evalIn("pc-overlay", `
+  const style = document.createElement("style");
+  style.textContent = \`#ref { position: fixed; inset: 0; }
+    #ref::before, #ref::after { content: ""; position: absolute; inset: 0; border-radius: 12px; }
+    #ref::before { box-shadow: inset 0 0 0 2px rgba(255, 138, 61, 0.85),
+      inset 0 0 60px 12px rgba(255, 106, 31, 0.38), inset 0 0 160px 30px rgba(168, 85, 247, 0.22); }
+    #ref::after { box-shadow: inset 0 0 0 2px rgba(168, 85, 247, 0.85),
+      inset 0 0 70px 14px rgba(168, 85, 247, 0.38), inset 0 0 180px 34px rgba(255, 106, 31, 0.2); }
+    #pill { display: none; }\`;
+  document.head.append(style);
+  const ref = document.createElement("div");
+  ref.id = "ref";
+  ref.style.visibility = "hidden";
+  document.body.append(ref);` + nextFrames);
+const strips = await picture("pc-overlay");
+await __test.evalIn("pc-overlay", `document.getElementById("ref").style.visibility = "";
+  document.getElementById("glow").style.visibility = "hidden";` + nextFrames);
+const shadows = await picture("pc-overlay");
+// Premultiplied, as the glow shows over any desktop; the rounded corners'
+// anti-aliasing may differ by a few pixels.
+const value = (p, i, k) => (k === 3 ? p.data[i + 3] : p.data[i + k] * p.data[i + 3] / 255);
+const glow = { worst: 0, corners: 0, lit: 0 };
+for (let i = 0; i < strips.data.length; i += 4) {
+  const x = (i / 4) % strips.width, y = Math.floor(i / 4 / strips.width);
+  let d = 0;
+  for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(value(strips, i, k) - value(shadows, i, k)));
+  if (shadows.data[i + 3] > 0) ++glow.lit;
+  if ((x < 24 || x >= strips.width - 24) && (y < 24 || y >= strips.height - 24)) {
+    if (d > 8) ++glow.corners;
+  } else {
+    glow.worst = Math.max(glow.worst, Math.round(d));
+  }
+}
+expect(glow.lit > strips.width * strips.height / 2 && glow.worst <= 6 && glow.corners <= 200,
+       "the glow's strips against the shadows " + JSON.stringify(glow));
+await __test.compositor(false);
+
 expect(await window.kavren.invoke("pc_end") === null, "pc_end");
-return { notice, bar, pill, face, stop, robot, edge, below, corner, inside };
+return { notice, bar, pill, face, stop, robot, edge, below, corner, inside, glow };

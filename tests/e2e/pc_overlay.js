@@ -9,8 +9,9 @@ const overlay = (calls) => __test.evalIn("pc-overlay", (calls || "") + `;
            glow: style(document.getElementById("glow")).opacity,
            pill: style(document.getElementById("pill")).opacity,
            orb: style(document.querySelector(".orb")).animationDuration,
-           edge: [style(document.getElementById("glow"), "::before").animationDuration,
-                  style(document.getElementById("glow"), "::after").animationDuration].join() };`);
+           // The paces of the glow's layers, each drawn as four edge strips.
+           edge: [...new Set([...document.querySelectorAll("#glow canvas")]
+                               .map((layer) => style(layer).animationDuration))].join() };`);
 
 // pc_begin builds the overlay, shows it and turns it on once its page is there.
 expect(await window.kavren.invoke("pc_begin") === null, "pc_begin");
@@ -23,6 +24,12 @@ let s = await until("pc_begin's aiStart", async () => {
 expect(s.classes === "on", "pc_begin's aiStart " + JSON.stringify(s));
 expect(await __test.evalIn("pc-overlay", `return getComputedStyle(document.body).pointerEvents`) === "none",
        "the page takes no pointer events");
+// The glow's layers and the dot breathe at the page's own frame rate, which
+// the window's web view lets it set.
+const rates = await __test.evalIn("pc-overlay", `return document.getAnimations()
+  .filter((a) => a.animationName).map((a) => a.frameRate)`);
+expect(rates.length === 9 && rates.every((r) => r === rates[0] && r > 0 && r < 60),
+       "frame rates " + JSON.stringify(rates));
 
 // Idle: nothing shows.
 s = await overlay(`aiStop()`);
@@ -37,7 +44,7 @@ s = await overlay(`window.aiAct && aiAct(10, 20, "find", "notepad")`);
 expect(s.classes === "on busy" && s.text === "\u{1F916} Qidirmoqda: notepad", "aiAct from idle " + JSON.stringify(s));
 // The pace is read with the call: a busy machine can stretch the fade-in
 // past the end of busy.
-expect(s.orb === "1.1s" && s.edge === "1.1s,1.1s", "busy pace " + JSON.stringify(s));
+expect(s.orb === "1.1s" && s.edge === "1.1s", "busy pace " + JSON.stringify(s));
 await until("the glow and the pill faded in", async () => {
   const now = await overlay();
   return now.glow === "1" && now.pill === "1";
@@ -76,7 +83,7 @@ s = await until("busy to end", async () => {
 });
 const idle = Date.now() - last;
 expect(idle >= 1400, "busy ended " + idle + " ms after the last call");
-expect(s.orb === "3.2s" && s.edge === "3.2s,3.2s" && s.glow === "1", "on, not busy " + JSON.stringify(s));
+expect(s.orb === "3.2s" && s.edge === "3.2s" && s.glow === "1", "on, not busy " + JSON.stringify(s));
 
 // aiStart sets its text and leaves busy as it is.
 s = await overlay(`aiAct(-1, -1, "key", "enter"); window.aiStart && aiStart()`);

@@ -18,6 +18,11 @@ expect(await invoke("pc_begin") === null, "pc_begin");
 await loaded("pc-panel");
 let s = await bar("pc-panel");
 expect(s.text === "Tayyorlanmoqda\u2026" && s.title === "", "at load " + JSON.stringify(s));
+// The ring and the face turn at the page's own frame rate, which the window's
+// web view lets it set, and both at the same.
+const rates = await __test.evalIn("pc-panel", `return document.getAnimations().map((a) => a.frameRate)`);
+expect(rates.length === 2 && rates[0] === rates[1] && rates[0] > 0 && rates[0] < 60,
+       "the ring's frame rate " + JSON.stringify(rates));
 
 // Plain text: markup shows as written; a long line is cut with an ellipsis
 // and the tooltip holds all of it.

@@ -49,6 +49,10 @@
     desktopColour: (r, g, b) => ask({ desktopColour: true, r: String(r), g: String(g), b: String(b) }),
     pixels: (points) => ask({ pixels: JSON.stringify(points) }),
     compositor: (on) => ask({ compositor: on ? "on" : "off" }),
+    processes: () => ask({ processes: true }),
+    desktopScene: () => ask({ desktopScene: true }),
+    hideWindow: (label) => ask({ hideWindow: String(label) }),
+    env: (name) => ask({ env: String(name) }),
   });
 })();
 
@@ -122,4 +126,23 @@ const decodeImage = async (mime, base64) => {
     data,
     pixel: (x, y) => Array.from(data.subarray((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 4)),
   };
+};
+
+// Throws unless the overlay's glow dims on the screen at `edge` (a root
+// point on the glowing edge) from its brightest phase to its faintest, with
+// the animations held at each; they run on afterwards. A window painted
+// over a transparent backdrop without being composited blends each frame
+// over the last, and its edge stays lit.
+const glowBreathes = async (edge, what) => {
+  const hold = (at) => __test.evalIn("pc-overlay", `document.getAnimations().forEach((a) => {
+    if (a.animationName) { a.pause(); a.currentTime = ${at}; } }); return null;`);
+  const blue = async () => (await __test.pixels([edge]))[0][2];
+  await hold(1600);
+  const bright = await settle(blue, (b) => b >= 200, `${what}: the glow at its brightest`);
+  await hold(0);
+  const faint = await settle(blue, (b) => b <= bright - 80,
+                             `${what}: the glow dims from ${bright} at its faintest`);
+  await __test.evalIn("pc-overlay", `document.getAnimations().forEach((a) => {
+    if (a.animationName) a.play(); }); return null;`);
+  return { bright, faint };
 };

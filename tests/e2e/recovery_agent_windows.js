@@ -20,8 +20,11 @@ expect(await invoke("pc_say", { text: "Fayllar ko'rilmoqda" }) === null, "pc_say
 await settle(overlay, (s) => s.on && s.text === ON_TEXT, "overlay on");
 await settle(bar, (s) => s.text === "Fayllar ko'rilmoqda", "bar status");
 const before = { overlay: await processes("pc-overlay"), panel: await processes("pc-panel") };
+const service = await processes("main");
 expect(before.overlay.length === 1 && before.panel.length === 1 &&
-       before.overlay[0] !== before.panel[0], "one web process each: " + JSON.stringify(before));
+       before.overlay[0] !== before.panel[0] && !service.includes(before.overlay[0]) &&
+       !service.includes(before.panel[0]),
+       "one web process each, not the service's: " + JSON.stringify({ ...before, service }));
 
 // Both processes end; commands go on meanwhile and none fails because of it.
 const ended = [await __test.endWebProcess("pc-overlay"), await __test.endWebProcess("pc-panel")];
@@ -29,12 +32,13 @@ same(ended, [before.overlay[0], before.panel[0]], "ended processes");
 expect(await invoke("pc_say", { text: "Qayta ko'rsatildi" }) === null, "pc_say while the bar is gone");
 expect(await invoke("pc_stopped") === false, "the flags stay");
 
-// Both come back, each in a process of its own, in control mode's state.
+// Both come back, each in a new process of its own, in control mode's state.
 await settle(overlay, (s) => s.ready && s.on && s.text === ON_TEXT, "overlay back and on");
 await settle(bar, (s) => s.ready && s.text === "Qayta ko'rsatildi", "bar back with the latest line");
 const after = { overlay: await processes("pc-overlay"), panel: await processes("pc-panel") };
 expect(after.overlay.length === 2 && after.panel.length === 2 &&
-       !ended.includes(after.overlay[1]) && !ended.includes(after.panel[1]),
+       after.overlay[1] !== after.panel[1] && !ended.includes(after.overlay[1]) && !ended.includes(after.panel[1]) &&
+       !service.includes(after.overlay[1]) && !service.includes(after.panel[1]),
        "new web processes: " + JSON.stringify(after));
 expect((await info("pc-overlay")).mapped && (await info("pc-panel")).mapped, "both still shown");
 

@@ -53,19 +53,41 @@ TEST(DrawnPartsTest, ShapeIsTheUnionOfRoundedBoxesAndBands) {
       {150, 18, 100, 40, 999, 0},  // a pill: half circles at both ends
   };
   struct Case {
-    int x, y, scale;
+    int x, y;
+    double scale;
     bool inside;
   };
   const Case cases[] = {
-      {0, 150, 1, true},   {3, 150, 1, true},   {4, 150, 1, false},   {200, 150, 1, false},
-      {399, 150, 1, true}, {200, 299, 1, true}, {200, 295, 1, false}, {0, 0, 1, false},
-      {2, 2, 1, false},    {6, 1, 1, true},     {200, 38, 1, true},   {152, 20, 1, false},
-      {170, 38, 1, true},  {7, 300, 2, true},   {8, 300, 2, false},   {799, 599, 2, false},
-      {400, 76, 2, true},  {400, 115, 2, true}, {400, 117, 2, false},
+      {0, 150, 1, true},
+      {3, 150, 1, true},
+      {4, 150, 1, false},
+      {200, 150, 1, false},
+      {399, 150, 1, true},
+      {200, 299, 1, true},
+      {200, 295, 1, false},
+      {0, 0, 1, false},
+      {2, 2, 1, false},
+      {6, 1, 1, true},
+      {200, 38, 1, true},
+      {152, 20, 1, false},
+      {170, 38, 1, true},
+      {7, 300, 2, true},
+      {8, 300, 2, false},
+      {799, 599, 2, false},
+      {400, 76, 2, true},
+      {400, 115, 2, true},
+      {400, 117, 2, false},
+      // GDK's scale 1 with pages zoomed by 1.5 for the screen's resolution.
+      {5, 200, 1.5, true},
+      {6, 200, 1.5, false},
+      {300, 57, 1.5, true},
+      {300, 86, 1.5, true},
+      {300, 88, 1.5, false},
+      {599, 449, 1.5, false},
+      {598, 300, 1.5, true},
   };
-  const auto one = drawn_shape(parts, 1), two = drawn_shape(parts, 2);
   for (const Case& c : cases) {
-    EXPECT_EQ(covers(c.scale == 1 ? one : two, c.x, c.y), c.inside)
+    EXPECT_EQ(covers(drawn_shape(parts, c.scale), c.x, c.y), c.inside)
         << c.x << "," << c.y << " at scale " << c.scale;
   }
   EXPECT_TRUE(drawn_shape({}, 1).empty());

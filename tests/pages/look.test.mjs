@@ -119,3 +119,71 @@ test("the bar's shadow: under the card and round its corners, nothing at the win
     assert.ok(alpha(8, 8) < inside / 2, `outside the rounded corner: ${alpha(8, 8)}`);
   } finally { await close(); }
 });
+
+// The glow's layers as the page once drew them: inset box shadows of the
+// whole viewport, breathing the same way.
+const SHADOW_LAYERS = `#ref { position: fixed; inset: 0; }
+#ref::before, #ref::after { content: ""; position: absolute; inset: 0; border-radius: 12px;
+  animation: breathe 3.2s ease-in-out infinite; }
+#ref::before { box-shadow: inset 0 0 0 2px rgba(255, 138, 61, 0.85),
+  inset 0 0 60px 12px rgba(255, 106, 31, 0.38), inset 0 0 160px 30px rgba(168, 85, 247, 0.22); }
+#ref::after { box-shadow: inset 0 0 0 2px rgba(168, 85, 247, 0.85),
+  inset 0 0 70px 14px rgba(168, 85, 247, 0.38), inset 0 0 180px 34px rgba(255, 106, 31, 0.2);
+  animation-direction: reverse; }
+#pill { display: none; } #glow { transition: none; }`;
+
+// Cut (a screen without a compositor shows only the outer BAND pixels), the
+// strips still cover that band at every phase.
+test('the glow: its edge strips draw the inset shadows of the whole screen, at every phase, whole and cut', async () => {
+  const W = 1280, H = 720;
+  const { page, close } = await openPage(browser, `${pages.base}/pc-overlay.html`, { viewport: { width: W, height: H } });
+  try {
+    await page.addStyleTag({ content: SHADOW_LAYERS });
+    await page.evaluate(() => {
+      const ref = document.createElement('div');
+      ref.id = 'ref';
+      document.body.append(ref);
+      aiStart();
+    });
+    const shot = async (hide) => {
+      await page.evaluate((h) => {
+        document.getElementById('ref').style.visibility = h === 'ref' ? 'hidden' : '';
+        document.getElementById('glow').style.visibility = h === 'glow' ? 'hidden' : '';
+      }, hide);
+      return picture(page, { x: 0, y: 0, width: W, height: H });
+    };
+    const BAND = 4;
+    // The faintest phase (the layers scaled up), half way, and the brightest.
+    for (const [cut, at] of [[false, 0], [false, 800], [false, 1600], [true, 0], [true, 800], [true, 1600]]) {
+      await page.evaluate((c) => document.documentElement.classList.toggle('cut', c), cut);
+      await page.evaluate((t) => document.getAnimations().forEach((a) => {
+        if (a.animationName) { a.pause(); a.currentTime = t; }
+      }), at);
+      const strips = await shot('ref'), shadows = await shot('glow');
+      // Premultiplied, as the glow shows over any desktop.
+      const value = (p, i, k) => (k === 3 ? p.data[i + 3] : p.data[i + k] * p.data[i + 3] / 255);
+      let edge = 0, cornerOff = 0, cornerWorst = 0, lit = 0;
+      for (let i = 0; i < strips.data.length; i += 4) {
+        const x = (i / 4) % W, y = Math.floor(i / 4 / W);
+        if (cut && x >= BAND && y >= BAND && x < W - BAND && y < H - BAND) continue;
+        let d = 0;
+        for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(value(strips, i, k) - value(shadows, i, k)));
+        if (shadows.data[i + 3] > 0) ++lit;
+        // The rounded corners' anti-aliasing differs by a few pixels.
+        if ((x < 24 || x >= W - 24) && (y < 24 || y >= H - 24)) {
+          if (d > 8) ++cornerOff;
+          cornerWorst = Math.max(cornerWorst, d);
+          continue;
+        }
+        // So does a scaled layer's outermost line.
+        if (at !== 1600 && (x < 2 || y < 2 || x >= W - 2 || y >= H - 2)) continue;
+        edge = Math.max(edge, d);
+      }
+      const when = `${cut ? 'cut, ' : ''}at ${at} ms`;
+      assert.ok(lit > (cut ? 1.9 * BAND * (W + H) : W * H / 2), `${when} the glow reaches ${lit} pixels`);
+      assert.ok(edge <= 6, `${when} a pixel differs by ${edge.toFixed(1)}`);
+      assert.ok(cornerOff <= 200 && cornerWorst <= 80,
+                `${when} the corners differ: ${cornerOff} pixels, up to ${cornerWorst.toFixed(1)}`);
+    }
+  } finally { await close(); }
+});

@@ -137,26 +137,30 @@ test('busy lasts until 1,400 ms after the last aiAct; aiStart keeps it, aiStop e
 test('breathing pace: 3.2 s on, 1.1 s busy; the violet layer runs reversed', async () => {
   const { page, close } = await overlay();
   try {
+    // Each layer of the glow is drawn as four strips along the screen's edges.
     const anim = () => page.evaluate(() => {
-      const g = document.getElementById('glow');
-      const pick = (s) => [s.animationName, s.animationDuration, s.animationDirection, s.animationIterationCount];
+      const pick = (s) => [s.animationName, s.animationDuration, s.animationDirection, s.animationIterationCount].join(' ');
+      const layers = [...document.querySelectorAll('#glow canvas')].map((c) => pick(getComputedStyle(c)));
       return {
-        before: pick(getComputedStyle(g, '::before')),
-        after: pick(getComputedStyle(g, '::after')),
+        first: [...new Set(layers.slice(0, 4))],
+        second: [...new Set(layers.slice(4))],
+        count: layers.length,
         orb: pick(getComputedStyle(document.querySelector('.orb'))),
       };
     });
     await page.evaluate(() => aiStart());
     assert.deepEqual(await anim(), {
-      before: ['breathe', '3.2s', 'normal', 'infinite'],
-      after: ['breathe', '3.2s', 'reverse', 'infinite'],
-      orb: ['orb', '3.2s', 'normal', 'infinite'],
+      first: ['breathe 3.2s normal infinite'],
+      second: ['breathe 3.2s reverse infinite'],
+      count: 8,
+      orb: 'orb 3.2s normal infinite',
     });
     await page.evaluate(() => aiAct(-1, -1, 'key', 'enter'));
     assert.deepEqual(await anim(), {
-      before: ['breathe', '1.1s', 'normal', 'infinite'],
-      after: ['breathe', '1.1s', 'reverse', 'infinite'],
-      orb: ['orb', '1.1s', 'normal', 'infinite'],
+      first: ['breathe 1.1s normal infinite'],
+      second: ['breathe 1.1s reverse infinite'],
+      count: 8,
+      orb: 'orb 1.1s normal infinite',
     });
   } finally { await close(); }
 });

@@ -31,6 +31,7 @@ struct WindowRecord {
   ObjectRef<WebKitUserContentManager> content;
   NavigationCallback on_navigation;
   bool resizable = true;
+  bool built_in_only = false;
   // Centring waits for the window manager's frame to be known.
   bool centre_pending = false;
   LogicalSize inner{};

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <string>
 
 #include "platform/linux/gtk_app_impl.h"
+#include "platform/linux/gtk_monitor.h"
+#include "platform/linux/gtk_web_views.h"
 
 namespace kavren::gtk {
 namespace {
@@ -42,6 +45,30 @@ bool composited(GtkWidget* window) {
   return gdk_screen_is_composited(gtk_widget_get_screen(window));
 }
 
+// Tells the page whether its window is cut, as the class "cut" of its root
+// element, so that it need not paint what cannot show.
+void tell_page(WindowRecord& record, bool cut) {
+  if (!record.view) return;
+  const std::string script = std::string("document.documentElement.classList.toggle(\"cut\", ") +
+                             (cut ? "true" : "false") + ")";
+  webkit_web_view_evaluate_javascript(record.view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+// Without a compositor the X server shows a window's colours as they are and
+// drops their alpha: what shows is the page over black. An opaque black
+// backdrop gives that picture whole on every paint, where a transparent one
+// lets each paint blend over the one before; so does a transparent one that
+// is painted directly, and the page is composited while a compositor shows
+// it transparent.
+void set_backdrop(WindowRecord& record, bool cut) {
+  if (!record.view) return;
+  const GdkRGBA colour{0, 0, 0, cut ? 1.0 : 0.0};
+  webkit_web_view_set_background_color(record.view, &colour);
+  set_composited_painting(record, !cut);
+}
+
 // Shapes the window as the screen asks now: whole with a compositor, else
 // cut to the parts its page named last (nothing before it named any).
 void apply(WindowRecord& record) {
@@ -51,10 +78,15 @@ void apply(WindowRecord& record) {
   const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
   if (composited(record.window)) {
     shapes->set_shape(xid, std::nullopt);
+    set_backdrop(record, false);
+    tell_page(record, false);
     return;
   }
-  shapes->set_shape(xid,
-                    drawn_shape(record.drawn_parts, gtk_widget_get_scale_factor(record.window)));
+  // The page's CSS pixels are zoomed for the screen's resolution, besides.
+  const double scale = gtk_widget_get_scale_factor(record.window) * page_zoom();
+  set_backdrop(record, true);
+  shapes->set_shape(xid, drawn_shape(record.drawn_parts, scale));
+  tell_page(record, true);
 }
 
 void on_drawn(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -98,7 +130,7 @@ std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json) {
   return parts;
 }
 
-std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, int scale) {
+std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, double scale) {
   double right = 0, bottom = 0;
   for (const DrawnPart& p : parts) {
     right = std::max(right, p.x + p.width);

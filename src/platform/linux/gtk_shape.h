@@ -29,9 +29,10 @@ inline constexpr std::size_t MAX_DRAWN_PARTS = 16;
 // The page's message; none when it is not such an array of finite numbers.
 std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json);
 
-// The union of the parts in physical pixels (`scale` per CSS pixel), as
-// rectangles: a pixel belongs to it when its centre lies inside a part.
-std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, int scale);
+// The union of the parts in physical pixels (`scale` per CSS pixel: GDK's
+// scale times the zoom WebKitGTK gives pages for the screen's resolution),
+// as rectangles: a pixel belongs to it when its centre lies inside a part.
+std::vector<x11::ShapeRect> drawn_shape(const std::vector<DrawnPart>& parts, double scale);
 
 struct WindowRecord;
 

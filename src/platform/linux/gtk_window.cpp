@@ -13,6 +13,7 @@
 #include "platform/linux/gtk_monitor.h"
 #include "platform/linux/gtk_navigation.h"
 #include "platform/linux/gtk_unmanaged.h"
+#include "platform/linux/gtk_web_views.h"
 #include "platform/linux/gtk_window_state.h"
 #include "shell/origins.h"
 
@@ -235,9 +236,12 @@ Result<void> App::build_window(const WindowSettings& s) {
     webkit_user_script_unref(user_script);
   }
 
+  record->built_in_only = s.built_in_only;
   GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context.get(),
-                              "user-content-manager", record->content.get(), nullptr));
+      s.built_in_only
+          ? GTK_WIDGET(new_built_in_web_view(*record, record->content.get(), s.transparent))
+          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->web_context.get(),
+                                    "user-content-manager", record->content.get(), nullptr));
   if (!view) {
     gtk_widget_destroy(window);
     return error("creating the web view failed");

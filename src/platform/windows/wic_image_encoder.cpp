@@ -51,6 +51,11 @@ Result<std::vector<std::uint8_t>> WicImageEncoder::jpeg(ImageView rgb) const {
   return encode_baseline_jpeg(rgb, JPEG_QUALITY);
 }
 
+Result<std::vector<std::uint8_t>> WicImageEncoder::jpeg_as_rows_come(ImageView rgb,
+                                                                     const RowsReady& ready) const {
+  return encode_baseline_jpeg(rgb, JPEG_QUALITY, &ready);
+}
+
 Result<std::vector<std::uint8_t>> WicImageEncoder::png(ImageView picture) const {
   const std::uint32_t channels = picture.channels;
   if (channels != 1 && channels != 3 && channels != 4) {

@@ -11,6 +11,9 @@ namespace kavren::win32 {
 struct WicImageEncoder final : ImageEncoder {
   // encode_baseline_jpeg at JPEG_QUALITY. Any thread.
   Result<std::vector<std::uint8_t>> jpeg(ImageView rgb) const override;
+  // The same, reading each band of rows once `ready` has it. Any thread.
+  Result<std::vector<std::uint8_t>> jpeg_as_rows_come(ImageView rgb,
+                                                      const RowsReady& ready) const override;
   // 8-bit grey, RGB or RGBA (colour type 0, 2 or 6), not interlaced, the
   // "up" filter where the system offers the choice. The error is the
   // system's text of the failing step. Any thread.

@@ -1,10 +1,14 @@
 // The agent windows and the screenshot on one screen layout. The run script
-// puts `const LAYOUT = {monitor: [x, y, width, height], scale}` first: the
-// primary monitor's rectangle in physical pixels and the web views' scale.
+// puts `const LAYOUT = {monitor: [x, y, width, height], scale, composited}`
+// first: the primary monitor's rectangle in physical pixels, the web views'
+// scale and whether a compositing manager runs.
 const invoke = window.kavren.invoke;
 const [mx, my, mw, mh] = LAYOUT.monitor;
 const S = (n) => Math.trunc(n * LAYOUT.scale);
 const info = (label) => __test.xInfo(label);
+const DESKTOP = [40, 120, 90];
+await __test.desktopColour(...DESKTOP);
+if (LAYOUT.composited) await __test.compositor(true);
 
 // The main window is centred on the primary monitor.
 await __test.settled();
@@ -42,9 +46,21 @@ expect(Math.abs(page.size[0] * LAYOUT.scale - mw) < LAYOUT.scale &&
 expect(page.pill[0] >= 0 && page.pill[2] <= page.size[0] && page.pill[1] >= 0 &&
        page.pill[3] <= page.size[1], "pill inside the overlay: " + JSON.stringify(page));
 
+// The glow, the pill and the bar's card show on the screen: the middle of
+// the left edge, the pill and the card are not the desktop (without a
+// compositor the overlay shows nothing else, so the screen's middle is).
+const [edge, pill, card, middle] = await settle(
+  () => __test.pixels([[mx, my + (mh >> 1)], [mx + (mw >> 1), my + S(18) + S(19)],
+                       [corner.x + S(24), corner.y + S(38)], [mx + (mw >> 1), my + (mh >> 1)]]),
+  ([e, p, c, m]) => [e, p, c].every((rgb) => rgb.some((v, i) => Math.abs(v - DESKTOP[i]) > 8)) &&
+                    (LAYOUT.composited || m.every((v, i) => v === DESKTOP[i])),
+  "the glowing edge, the pill and the card on the screen");
+const breathing = await glowBreathes([mx, my + (mh >> 1)], "the glowing edge");
+
 // The screenshot is of the same monitor, with the same scale.
 const shot = await invoke("pc_screenshot");
 expect(shot.w === mw && shot.h === mh && shot.scale === LAYOUT.scale,
        "screenshot " + JSON.stringify({ w: shot.w, h: shot.h, scale: shot.scale }));
 expect(await invoke("pc_end") === null, "pc_end");
-return { overlay, panel, bar, page, shot: { w: shot.w, h: shot.h, scale: shot.scale } };
+return { overlay, panel, bar, page, shot: { w: shot.w, h: shot.h, scale: shot.scale },
+         screen: { edge, pill, card, middle }, breathing };
