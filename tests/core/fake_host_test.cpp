@@ -10,11 +10,11 @@ namespace {
 
 TEST(FakeHost, DropsScriptsForMissingWindowsAndRecordsTheRest) {
   fake::FakeHost host;
-  host.run_script(PANEL_LABEL, "a()");
+  EXPECT_TRUE(host.run_script(PANEL_LABEL, "a()"));
   host.add_window(std::string(PANEL_LABEL));
   EXPECT_TRUE(host.has_window(PANEL_LABEL));
   EXPECT_FALSE(host.has_window(OVERLAY_LABEL));
-  host.run_script(PANEL_LABEL, "b()");
+  EXPECT_TRUE(host.run_script(PANEL_LABEL, "b()"));
   EXPECT_EQ(host.scripts(), (std::vector<fake::ScriptRun>{{"pc-panel", "b()"}}));
 }
 
