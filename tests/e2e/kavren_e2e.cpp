@@ -437,6 +437,25 @@ void reply_json(WebKitScriptMessageReply* reply, JSCValue* context_of, const std
   g_object_unref(value);
 }
 
+// A host call's outcome: null, or the call's error text.
+void reply_result(WebKitScriptMessageReply* reply, JSCValue* context_of, const Result<void>& done) {
+  if (!done) {
+    webkit_script_message_reply_return_error_message(reply, done.error().c_str());
+  } else {
+    reply_json(reply, context_of, "null");
+  }
+}
+
+// A value as JSON, or the error text.
+void reply_result(WebKitScriptMessageReply* reply, JSCValue* context_of,
+                  const Result<nlohmann::json>& value) {
+  if (!value) {
+    webkit_script_message_reply_return_error_message(reply, value.error().c_str());
+  } else {
+    reply_json(reply, context_of, value->dump());
+  }
+}
+
 std::optional<std::string> string_field(JSCValue* message, const char* name) {
   if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name))
     return std::nullopt;
@@ -1273,20 +1292,12 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (auto points = string_field(message, "pixels")) {
     auto colours = root_pixels(*points);
-    if (!colours) {
-      webkit_script_message_reply_return_error_message(reply, colours.error().c_str());
-    } else {
-      reply_json(reply, message, colours->dump());
-    }
+    reply_result(reply, message, colours);
     return TRUE;
   }
   if (auto state = string_field(message, "compositor")) {
     auto changed = set_compositor(*state == "on");
-    if (!changed) {
-      webkit_script_message_reply_return_error_message(reply, changed.error().c_str());
-    } else {
-      reply_json(reply, message, "null");
-    }
+    reply_result(reply, message, changed);
     return TRUE;
   }
   if (auto label = string_field(message, "openWindow")) {
@@ -1297,11 +1308,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     settings.visible = false;
     settings.focused = false;
     auto built = runner.app->build_window(settings);
-    if (!built) {
-      webkit_script_message_reply_return_error_message(reply, built.error().c_str());
-    } else {
-      reply_json(reply, message, "null");
-    }
+    reply_result(reply, message, built);
     return TRUE;
   }
   if (auto label = string_field(message, "openStartWindow")) {
@@ -1310,11 +1317,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
     settings.visible = false;
     settings.focused = false;
     auto built = runner.app->build_window(settings);
-    if (!built) {
-      webkit_script_message_reply_return_error_message(reply, built.error().c_str());
-    } else {
-      reply_json(reply, message, "null");
-    }
+    reply_result(reply, message, built);
     return TRUE;
   }
   if (auto settings = string_field(message, "service")) {
@@ -1324,11 +1327,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
       return TRUE;
     }
     auto state = runner.service.update(change);
-    if (!state) {
-      webkit_script_message_reply_return_error_message(reply, state.error().c_str());
-    } else {
-      reply_json(reply, message, state->dump());
-    }
+    reply_result(reply, message, state);
     return TRUE;
   }
   if (string_field(message, "settled")) {
@@ -1392,11 +1391,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (auto label = string_field(message, "moveWindow")) {
     auto moved = runner.app->set_position(*label, int_field(message, "x"), int_field(message, "y"));
-    if (!moved) {
-      webkit_script_message_reply_return_error_message(reply, moved.error().c_str());
-    } else {
-      reply_json(reply, message, "null");
-    }
+    reply_result(reply, message, moved);
     return TRUE;
   }
   if (string_field(message, "click")) {
@@ -1438,11 +1433,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (string_field(message, "userWindow")) {
     auto info = show_user_window();
-    if (!info) {
-      webkit_script_message_reply_return_error_message(reply, info.error().c_str());
-    } else {
-      reply_json(reply, message, info->dump());
-    }
+    reply_result(reply, message, info);
     return TRUE;
   }
   if (string_field(message, "focus")) {
@@ -1464,11 +1455,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (auto label = string_field(message, "hideWindow")) {
     auto hidden = runner.app->hide(*label);
-    if (!hidden) {
-      webkit_script_message_reply_return_error_message(reply, hidden.error().c_str());
-    } else {
-      reply_json(reply, message, "null");
-    }
+    reply_result(reply, message, hidden);
     return TRUE;
   }
   if (auto name = string_field(message, "env")) {
@@ -1482,11 +1469,7 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   }
   if (auto count = string_field(message, "makeTree")) {
     auto made = make_tree(std::atol(count->c_str()));
-    if (!made) {
-      webkit_script_message_reply_return_error_message(reply, made.error().c_str());
-    } else {
-      reply_json(reply, message, made->dump());
-    }
+    reply_result(reply, message, made);
     return TRUE;
   }
   if (auto label = string_field(message, "webProcesses")) {
