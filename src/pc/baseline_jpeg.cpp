@@ -28,16 +28,16 @@ constexpr std::uint8_t BASE_TABLES[2][64] = {
 
 // The standard's Huffman tables: code counts per length 1..16, then the
 // symbols in code order.
-struct HuffmanSpec {
+struct HuffmanDefinition {
   std::uint8_t counts[16];
   std::vector<std::uint8_t> symbols;
 };
 
-const HuffmanSpec DC_LUMINANCE{{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                               {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec DC_CHROMINANCE{{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec AC_LUMINANCE{
+const HuffmanDefinition DC_LUMINANCE{{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanDefinition DC_CHROMINANCE{{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanDefinition AC_LUMINANCE{
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
      0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
@@ -50,7 +50,7 @@ const HuffmanSpec AC_LUMINANCE{
      0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
      0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
      0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
-const HuffmanSpec AC_CHROMINANCE{
+const HuffmanDefinition AC_CHROMINANCE{
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
      0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
@@ -72,13 +72,13 @@ using CodeTable = std::array<Code, 256>;
 
 // Canonical codes: within a length codes count up, and each longer length
 // continues from the last code shifted left by one.
-CodeTable code_table(const HuffmanSpec& spec) {
+CodeTable code_table(const HuffmanDefinition& huffman) {
   CodeTable table{};
   std::uint16_t code = 0;
   std::size_t next = 0;
   for (int length = 1; length <= 16; ++length) {
-    for (int i = 0; i < spec.counts[length - 1]; ++i) {
-      table[spec.symbols[next++]] = {code++, static_cast<std::uint8_t>(length)};
+    for (int i = 0; i < huffman.counts[length - 1]; ++i) {
+      table[huffman.symbols[next++]] = {code++, static_cast<std::uint8_t>(length)};
     }
     code = static_cast<std::uint16_t>(code << 1);
   }
@@ -239,10 +239,11 @@ void put_segment(std::vector<std::uint8_t>& out, std::uint8_t marker,
   out.insert(out.end(), body.begin(), body.end());
 }
 
-std::vector<std::uint8_t> huffman_segment(std::uint8_t class_and_id, const HuffmanSpec& spec) {
+std::vector<std::uint8_t> huffman_segment(std::uint8_t class_and_id,
+                                          const HuffmanDefinition& huffman) {
   std::vector<std::uint8_t> body{class_and_id};
-  body.insert(body.end(), spec.counts, spec.counts + 16);
-  body.insert(body.end(), spec.symbols.begin(), spec.symbols.end());
+  body.insert(body.end(), huffman.counts, huffman.counts + 16);
+  body.insert(body.end(), huffman.symbols.begin(), huffman.symbols.end());
   return body;
 }
 

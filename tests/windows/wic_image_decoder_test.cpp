@@ -35,7 +35,7 @@ std::vector<std::uint8_t> deflate(const std::vector<std::uint8_t>& raw) {
 // A PNG file of `samples` (one value per sample, row by row, each value
 // below 2^depth), written with filter 0 and, when asked, the seven passes
 // of Adam7 interlacing.
-struct PngSpec {
+struct PngShape {
   std::uint32_t width, height;
   std::uint8_t depth, colour;
   bool interlaced = false;
@@ -43,34 +43,35 @@ struct PngSpec {
   std::vector<std::uint8_t> transparency = {};  // tRNS as stored
 };
 
-std::vector<std::uint8_t> png_file(const PngSpec& spec, const std::vector<std::uint16_t>& samples) {
-  const std::uint32_t channels = spec.colour == 0 || spec.colour == 3 ? 1
-                                 : spec.colour == 4                   ? 2
-                                 : spec.colour == 2                   ? 3
-                                                                      : 4;
+std::vector<std::uint8_t> png_file(const PngShape& shape,
+                                   const std::vector<std::uint16_t>& samples) {
+  const std::uint32_t channels = shape.colour == 0 || shape.colour == 3 ? 1
+                                 : shape.colour == 4                    ? 2
+                                 : shape.colour == 2                    ? 3
+                                                                        : 4;
   struct Pass {
     std::uint32_t x0, y0, dx, dy;
   };
   const std::vector<Pass> passes =
-      spec.interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                      : std::vector<Pass>{{0, 0, 1, 1}};
+      shape.interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                       : std::vector<Pass>{{0, 0, 1, 1}};
   std::vector<std::uint8_t> raw;
   for (const Pass& pass : passes) {
-    for (std::uint32_t y = pass.y0; y < spec.height; y += pass.dy) {
-      if (pass.x0 >= spec.width) break;  // an empty pass has no rows
-      raw.push_back(0);                  // filter: none
+    for (std::uint32_t y = pass.y0; y < shape.height; y += pass.dy) {
+      if (pass.x0 >= shape.width) break;  // an empty pass has no rows
+      raw.push_back(0);                   // filter: none
       std::uint32_t bits = 0, filled = 0;
-      for (std::uint32_t x = pass.x0; x < spec.width; x += pass.dx) {
+      for (std::uint32_t x = pass.x0; x < shape.width; x += pass.dx) {
         for (std::uint32_t c = 0; c < channels; ++c) {
-          const std::uint16_t v = samples[(std::size_t{y} * spec.width + x) * channels + c];
-          if (spec.depth == 16) {
+          const std::uint16_t v = samples[(std::size_t{y} * shape.width + x) * channels + c];
+          if (shape.depth == 16) {
             raw.push_back(static_cast<std::uint8_t>(v >> 8));
             raw.push_back(static_cast<std::uint8_t>(v));
             continue;
           }
-          bits = (bits << spec.depth) | v;
-          filled += spec.depth;
+          bits = (bits << shape.depth) | v;
+          filled += shape.depth;
           if (filled == 8) {
             raw.push_back(static_cast<std::uint8_t>(bits));
             bits = filled = 0;
@@ -82,13 +83,13 @@ std::vector<std::uint8_t> png_file(const PngSpec& spec, const std::vector<std::u
   }
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
-  put32(header, spec.width);
-  put32(header, spec.height);
-  header.insert(header.end(), {spec.depth, spec.colour, 0, 0,
-                               spec.interlaced ? std::uint8_t{1} : std::uint8_t{0}});
+  put32(header, shape.width);
+  put32(header, shape.height);
+  header.insert(header.end(), {shape.depth, shape.colour, 0, 0,
+                               shape.interlaced ? std::uint8_t{1} : std::uint8_t{0}});
   put_chunk(out, "IHDR", header);
-  if (!spec.palette.empty()) put_chunk(out, "PLTE", spec.palette);
-  if (!spec.transparency.empty()) put_chunk(out, "tRNS", spec.transparency);
+  if (!shape.palette.empty()) put_chunk(out, "PLTE", shape.palette);
+  if (!shape.transparency.empty()) put_chunk(out, "tRNS", shape.transparency);
   put_chunk(out, "IDAT", deflate(raw));
   put_chunk(out, "IEND", {});
   return out;
@@ -96,7 +97,7 @@ std::vector<std::uint8_t> png_file(const PngSpec& spec, const std::vector<std::u
 
 struct Case {
   std::string name;
-  PngSpec spec;
+  PngShape shape;
   std::vector<std::uint16_t> samples;
   std::vector<std::uint8_t> rgb;  // the expected decoded pixels
 };
@@ -152,10 +153,10 @@ std::vector<Case> cases() {
 TEST(WicImageDecoder, EveryFormIntoRgb) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    Result<Image> image = WicImageDecoder().png_rgb(png_file(c.spec, c.samples));
+    Result<Image> image = WicImageDecoder().png_rgb(png_file(c.shape, c.samples));
     ASSERT_TRUE(image.ok()) << image.error();
-    EXPECT_EQ(image->width, c.spec.width);
-    EXPECT_EQ(image->height, c.spec.height);
+    EXPECT_EQ(image->width, c.shape.width);
+    EXPECT_EQ(image->height, c.shape.height);
     EXPECT_EQ(image->channels, 3u);
     EXPECT_EQ(image->pixels, c.rgb);
   }
@@ -163,7 +164,7 @@ TEST(WicImageDecoder, EveryFormIntoRgb) {
 
 TEST(WicImageDecoder, InterlacedPassesLandInPlace) {
   // 9 x 9 touches all seven passes, their partial columns and rows.
-  PngSpec spec{9, 9, 8, 2, true};
+  PngShape shape{9, 9, 8, 2, true};
   std::vector<std::uint16_t> samples;
   std::vector<std::uint8_t> rgb;
   for (std::uint32_t i = 0; i < 81; ++i) {
@@ -172,16 +173,16 @@ TEST(WicImageDecoder, InterlacedPassesLandInPlace) {
       rgb.push_back(static_cast<std::uint8_t>((i * 3 + c) % 256));
     }
   }
-  Result<Image> image = WicImageDecoder().png_rgb(png_file(spec, samples));
+  Result<Image> image = WicImageDecoder().png_rgb(png_file(shape, samples));
   ASSERT_TRUE(image.ok()) << image.error();
   EXPECT_EQ(image->pixels, rgb);
 }
 
 TEST(WicImageDecoder, DamagedFilesAreFormatErrors) {
-  const PngSpec spec{16, 16, 8, 2};
+  const PngShape shape{16, 16, 8, 2};
   std::vector<std::uint16_t> samples(16 * 16 * 3);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i % 251);
-  const std::vector<std::uint8_t> good = png_file(spec, samples);
+  const std::vector<std::uint8_t> good = png_file(shape, samples);
   ASSERT_TRUE(WicImageDecoder().png_rgb(good).ok());
 
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
