@@ -24,12 +24,15 @@ let s = await until("pc_begin's aiStart", async () => {
 expect(s.classes === "on", "pc_begin's aiStart " + JSON.stringify(s));
 expect(await __test.evalIn("pc-overlay", `return getComputedStyle(document.body).pointerEvents`) === "none",
        "the page takes no pointer events");
-// The glow's layers and the dot breathe at the page's own frame rate, which
-// the window's web view lets it set.
-const rates = await __test.evalIn("pc-overlay", `return document.getAnimations()
-  .filter((a) => a.animationName).map((a) => a.frameRate)`);
-expect(rates.length === 9 && rates.every((r) => r === rates[0] && r > 0 && r < 60),
-       "frame rates " + JSON.stringify(rates));
+// The glow's layers and the dot are held by the page and moved on at its own
+// pace: paused, yet their time keeps up with the clock.
+const times = () => __test.evalIn("pc-overlay", `return document.getAnimations()
+  .filter((a) => a.animationName).map((a) => [a.playState, a.currentTime])`);
+const held = await times();
+await sleep(500);
+const moved = await times();
+expect(moved.length === 9 && moved.every(([state, t], i) => state === "paused" && t - held[i][1] >= 400),
+       "held animations " + JSON.stringify([held, moved]));
 
 // Idle: nothing shows.
 s = await overlay(`aiStop()`);

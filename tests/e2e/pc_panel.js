@@ -18,11 +18,16 @@ expect(await invoke("pc_begin") === null, "pc_begin");
 await loaded("pc-panel");
 let s = await bar("pc-panel");
 expect(s.text === "Tayyorlanmoqda\u2026" && s.title === "", "at load " + JSON.stringify(s));
-// The ring and the face turn at the page's own frame rate, which the window's
-// web view lets it set, and both at the same.
-const rates = await __test.evalIn("pc-panel", `return document.getAnimations().map((a) => a.frameRate)`);
-expect(rates.length === 2 && rates[0] === rates[1] && rates[0] > 0 && rates[0] < 60,
-       "the ring's frame rate " + JSON.stringify(rates));
+// The ring and the face are held by the page and moved on at its own pace,
+// both alike: paused, yet their time keeps up with the clock.
+const times = () => __test.evalIn("pc-panel", `return document.getAnimations()
+  .map((a) => [a.playState, a.currentTime])`);
+const held = await times();
+await sleep(500);
+const moved = await times();
+expect(moved.length === 2 && Math.abs(moved[0][1] - moved[1][1]) < 1 &&
+       moved.every(([state, t], i) => state === "paused" && t - held[i][1] >= 400),
+       "the ring's animations " + JSON.stringify([held, moved]));
 
 // Plain text: markup shows as written; a long line is cut with an ellipsis
 // and the tooltip holds all of it.

@@ -2,27 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 #include "platform/linux/gtk_app_impl.h"
 
 namespace kavren::gtk {
 namespace {
-
-// Lets a page lower the frame rate of its own animations
-// (`Animation.frameRate`), as the agent pages do for their slow breathing.
-constexpr std::string_view FRAME_RATE_FEATURE = "WebAnimationsCustomFrameRate";
-
-void enable_feature(WebKitSettings* settings, std::string_view identifier) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (identifier == webkit_feature_get_identifier(feature)) {
-      webkit_settings_set_feature_enabled(settings, feature, TRUE);
-    }
-  }
-  webkit_feature_list_unref(features);
-}
 
 WebKitHardwareAccelerationPolicy policy(bool composited) {
   return composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
@@ -43,7 +26,6 @@ WebKitWebView* new_built_in_web_view(WindowRecord& record, WebKitUserContentMana
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(
       settings, policy(transparent && gdk_screen_is_composited(gdk_screen_get_default())));
-  enable_feature(settings, FRAME_RATE_FEATURE);
   // A web process of its own: Mesa's software renderer crashes now and then
   // with two such pages composited in one process.
   GObject* view =
