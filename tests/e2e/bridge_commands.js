@@ -22,7 +22,8 @@ const link = await failure(invoke("open_external", { url: "file:///etc/passwd" }
 expect(typeof link === "string", "open_external refuses a file link: " + JSON.stringify(link));
 
 // Refusals by the access table, before any handler.
-for (const name of ["nope", "PC_STOPPED", "pc_stopped ", "opener:open_url", ""]) {
+// A name beyond ASCII comes back in the error text as it was sent.
+for (const name of ["nope", "PC_STOPPED", "pc_stopped ", "opener:open_url", "", "o\u02BBzbek \u{1F916}"]) {
   const text = await failure(invoke(name, {}));
   expect(text === "Command " + name + " not allowed by ACL", name + ": " + JSON.stringify(text));
 }

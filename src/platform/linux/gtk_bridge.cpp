@@ -26,8 +26,16 @@ struct PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  void send(const std::string& envelope) {
-    ObjectRef<JSCValue> value(jsc_value_new_string(js.get(), envelope.c_str()));
+  // Made from bytes, a text that is all ASCII (a screenshot's half megabyte
+  // of Base64) is copied as it is; made from a C string, it was widened to
+  // UTF-16 first, ~1.5 ms on the main thread.
+  void send(std::string envelope) {
+    auto* text = new std::string(std::move(envelope));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        text);
+    ObjectRef<JSCValue> value(jsc_value_new_string_from_bytes(js.get(), bytes));
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, value.get());
   }
 };
@@ -66,8 +74,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // context are released on the main thread once it has run, never on the
   // worker that answered.
   BridgeAnswer answer = [owner = app.owner, pending](std::string text) mutable {
-    (void)owner->post(
-        [pending = std::move(pending), text = std::move(text)] { pending->send(text); });
+    (void)owner->post([pending = std::move(pending), text = std::move(text)]() mutable {
+      pending->send(std::move(text));
+    });
   };
   const BridgeEndpoint endpoint{app.key, app.context, app.options.dispatch};
   // Judged by the page the window shows now, not the one that set up the call.
