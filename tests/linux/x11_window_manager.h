@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/linux/x11_receiver.h"
+
 namespace kavren::test {
 
 namespace detail {
@@ -37,23 +39,6 @@ inline Window root_window_property(Display* display, Atom name) {
 // A manager is running while the root names a check window.
 inline Window wm_check_window(Display* display) {
   return root_window_property(display, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
-}
-
-inline bool wm_supports(Display* display, Atom hint) {
-  const Window root = DefaultRootWindow(display);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
-                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      data) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == hint;
-  }
-  if (data) XFree(data);
-  return found;
 }
 
 }  // namespace detail
@@ -83,7 +68,7 @@ inline ManagerAnswer sync_with_window_manager(
   const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   const Atom mark = XInternAtom(display, "_KAVREN_TEST_MANAGER_ANSWERS", False);
   const Window check = detail::wm_check_window(display);
-  if (!check || !detail::wm_supports(display, request)) {
+  if (!check || !kavren::x11::manager_announces(display, request)) {
     XCloseDisplay(display);
     return ManagerAnswer::answered;
   }

@@ -162,10 +162,20 @@ bool supports(Display* display, Atom hint) {
     return false;
   }
   XFree(data);
-  data = nullptr;
+  return manager_announces(display, hint);
+}
+
+}  // namespace
+
+bool manager_announces(_XDisplay* display, unsigned long hint) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
   bool found = false;
-  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
-                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display),
+                         XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
       data) {
     const auto* atoms = reinterpret_cast<const Atom*>(data);
     for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == hint;
@@ -173,8 +183,6 @@ bool supports(Display* display, Atom hint) {
   if (data) XFree(data);
   return found;
 }
-
-}  // namespace
 
 void wait_for_receiver(_XDisplay* display, std::size_t key_events) {
   const Atom net_wm_ping = XInternAtom(display, "_NET_WM_PING", False);

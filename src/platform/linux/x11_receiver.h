@@ -34,6 +34,10 @@ inline constexpr unsigned WINDOW_MANAGER_LIMIT_MS = 3000;
 // part in the protocol, otherwise the pause above.
 void wait_for_receiver(_XDisplay* display, std::size_t key_events);
 
+// Whether the window manager lists `hint` (an atom) in the root's
+// _NET_SUPPORTED.
+bool manager_announces(_XDisplay* display, unsigned long hint);
+
 // After a map change, before keys go through it: returns once the client
 // with the focus has answered a ping, at once when it takes no part. A
 // client may read keys on one connection and translate them with the map of
