@@ -71,24 +71,6 @@ std::int64_t wall_ms() {
 
 // --- texts -----------------------------------------------------------------
 
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 std::u32string decode(std::string_view text) {
   std::u32string out;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -99,7 +81,7 @@ std::u32string decode(std::string_view text) {
 
 std::string encode(const std::u32string& text) {
   std::string out;
-  for (char32_t ch : text) append_utf8(out, ch);
+  for (char32_t ch : text) kavren::append_utf8(out, ch);
   return out;
 }
 

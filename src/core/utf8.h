@@ -1,5 +1,5 @@
-// Reading UTF-8 one scalar value at a time, and making file names that are not
-// valid UTF-8 safe to show.
+// Reading and writing UTF-8 one scalar value at a time, and making file names
+// that are not valid UTF-8 safe to show.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,9 @@ namespace kavren {
 // `pos` past one byte) for a byte that starts no valid sequence. Overlong
 // forms and surrogates are invalid.
 std::optional<char32_t> next_scalar(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 form of `scalar` (a Unicode scalar value) to `out`.
+void append_utf8(std::string& out, char32_t scalar);
 
 bool is_valid_utf8(std::string_view text);
 

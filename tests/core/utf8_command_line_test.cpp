@@ -6,6 +6,32 @@
 namespace kavren {
 namespace {
 
+// Each length of form at both of its ends, read back by the decoder.
+TEST(Utf8, ScalarsAppendInTheirShortestForm) {
+  struct Case {
+    char32_t scalar;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {U'\0', std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "a";
+    append_utf8(out, c.scalar);
+    EXPECT_EQ(out, "a" + c.bytes) << static_cast<std::uint32_t>(c.scalar);
+    std::size_t pos = 1;
+    EXPECT_EQ(next_scalar(out, pos), c.scalar);
+    EXPECT_EQ(pos, out.size());
+  }
+}
+
 TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   struct Case {
     std::string in;

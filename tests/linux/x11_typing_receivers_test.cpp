@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utf8.h"
 #include "platform/linux/x11_input.h"
 #include "x11_test_window.h"
 #include "x11_window_manager.h"
@@ -40,19 +41,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // The same text for a seed: ASCII letters, digits and marks, Cyrillic, Greek
 // and CJK, some 200 different characters outside a us layout; a blank every
