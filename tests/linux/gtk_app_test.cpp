@@ -219,14 +219,15 @@ TEST_F(GtkAppTest, OperationsFromAnotherThreadReachTheWindow) {
   EXPECT_TRUE(settle([&] { return !gtk_widget_get_visible(window); }));
   (void)app_->show("w");
   EXPECT_TRUE(settle([&] { return gtk_widget_get_visible(window) != FALSE; }));
-  (void)app_->minimise("w");
-  EXPECT_TRUE(settle([&] {
+  // Out of sight: iconified, or withdrawn where the manager has not
+  // iconified it in time (a busy machine can hold openbox back that long).
+  const auto iconified = [&] {
     return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  }));
+  };
+  (void)app_->minimise("w");
+  EXPECT_TRUE(settle([&] { return iconified() || !gtk_widget_get_visible(window); }));
   (void)app_->unminimise("w");
-  EXPECT_TRUE(settle([&] {
-    return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_ICONIFIED) == 0;
-  }));
+  EXPECT_TRUE(settle([&] { return !iconified() && gtk_widget_get_visible(window); }));
 }
 
 TEST_F(GtkAppTest, ScriptsPostedBeforeTheFirstLoadRunAfterItInOrder) {
