@@ -39,28 +39,15 @@ std::optional<std::string> unescape(std::string_view value) {
       continue;
     }
     if (++i == value.size()) return std::nullopt;
-    switch (value[i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case ';':
-        out += "\\;";
-        break;  // a list separator, kept for the list reader
-      default:
-        return std::nullopt;
+    // A list separator stays escaped, for the reader of the list.
+    if (value[i] == ';') {
+      out += "\\;";
+      continue;
     }
+    constexpr std::string_view escaped = "sntr\\", meant = " \n\t\r\\";
+    std::size_t at = escaped.find(value[i]);
+    if (at == std::string_view::npos) return std::nullopt;
+    out += meant[at];
   }
   return out;
 }

@@ -64,7 +64,7 @@ const ShellTarget* shell_target(std::string_view n) {
 
 // Starts the entry of the desktop ID, or says why it cannot. An entry that
 // hides the program is as if there were none.
-std::optional<Result<void>> start_desktop_entry(const Environment& env, const Files& files,
+std::optional<Result<void>> start_by_desktop_id(const Environment& env, const Files& files,
                                                 const Processes& processes, const std::string& id) {
   std::optional<FoundDesktopEntry> found = find_desktop_entry(env, files, id);
   if (!found) return std::nullopt;
@@ -126,7 +126,7 @@ Result<void> launch_linux(const Environment& env, const Files& files, const Proc
     // Only a file: "." and ".." pass the name rule and would name folders.
     if (files.kind(program) == FileKind::file) return processes.start(program, {}, false);
   }
-  if (auto started = start_desktop_entry(env, files, processes, n + ".desktop")) return *started;
+  if (auto started = start_by_desktop_id(env, files, processes, n + ".desktop")) return *started;
   return error(n + std::string(NOT_INSTALLED));
 }
 

@@ -128,6 +128,7 @@ TEST(DesktopEntryParse, Table) {
       // Escapes; a bad one leaves the key without a value.
       {"[Desktop Entry]\nType=Application\nExec=\\sx\\\\y\\ty\n", true, "Application", " x\\y\ty"},
       {"[Desktop Entry]\nType=App\\lication\nExec=x\\\n", true, std::nullopt, std::nullopt},
+      {"[Desktop Entry]\nType=Application\nExec=a\\;b\n", true, "Application", "a\\;b"},
       {"[Desktop Entry]\nType=Application\nExec=\nTryExec=/bin/x\n", true, "Application", "",
        "/bin/x"},
       // A later key wins, and a later group of the same name adds to the first.
