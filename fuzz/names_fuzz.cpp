@@ -50,7 +50,9 @@ struct Computer {
       files.add_file("/home/a/Desktop/notes.txt");
       files.add_file("/home/a/Desktop/bad\xFF name.txt");
       files.add_file("/usr/bin/gedit");
-      files.add_file("/usr/share/applications/files.desktop");
+      files.add_text_file("/usr/share/applications/files.desktop",
+                          "[Desktop Entry]\nType=Application\nExec=files\n");
+      processes.add_program("files");
     }
   }
 };

@@ -38,6 +38,8 @@ struct Files {
   }
   // The canonical absolute path with links resolved (GetFinalPathNameByHandleW, realpath).
   virtual Result<std::string> canonical(const std::string& path) const = 0;
+  // The file's bytes, links followed. Errors are the OS text. Any thread.
+  virtual Result<std::string> read_file(const std::string& path) const = 0;
   // Creates the folder and its missing parents; an existing folder is fine.
   virtual Result<void> create_dirs(const std::string& path) const = 0;
   // Creates or truncates the file and writes all bytes.

@@ -1,5 +1,6 @@
 #include "pc/folders.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -89,6 +90,25 @@ std::optional<std::string> xdg_data_home(const Environment& env) {
   return value;
 }
 
+std::vector<std::string> application_folders(const Environment& env) {
+  const Flavour flavour = env.flavour();
+  std::vector<std::string> out;
+  std::optional<std::string> data_home = xdg_data_home(env);
+  std::optional<std::string> profile = profile_folder(env);
+  if (!data_home && profile) data_home = join_all(flavour, *profile, {".local", "share"});
+  if (data_home) out.push_back(join_path(flavour, *data_home, "applications"));
+  // An empty value counts as unset.
+  std::string data_dirs = env.get("XDG_DATA_DIRS").value_or("");
+  if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
+  for (std::size_t start = 0; start <= data_dirs.size();) {
+    std::size_t end = std::min(data_dirs.find(':', start), data_dirs.size());
+    std::string_view dir = std::string_view(data_dirs).substr(start, end - start);
+    if (dir.starts_with('/')) out.push_back(join_path(flavour, dir, "applications"));
+    start = end + 1;
+  }
+  return out;
+}
+
 std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
   Flavour flavour = env.flavour();
   std::vector<ScanRoot> out;
@@ -110,14 +130,10 @@ std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files) {
     return out;
   }
 
-  // Linux: the system's and the user's desktop entries stand in for the two
-  // Start menus; there is no public desktop.
-  std::optional<std::string> data_home = xdg_data_home(env);
+  // Linux: the folders of desktop entries stand in for the two Start menus;
+  // there is no public desktop.
+  for (std::string& folder : application_folders(env)) add_if_folder(files, out, folder, 4, "app");
   std::optional<std::string> profile = profile_folder(env);
-  if (!data_home && profile) data_home = join_all(flavour, *profile, {".local", "share"});
-  add_if_folder(files, out, "/usr/share/applications", 4, "app");
-  if (data_home)
-    add_if_folder(files, out, join_all(flavour, *data_home, {"applications"}), 4, "app");
   if (profile) add_profile_rows(files, flavour, *profile, out);
   return out;
 }

@@ -28,7 +28,15 @@ std::optional<std::string> known_folder(const Environment& env, const Files& fil
 // empty value as unset and tell to ignore a relative one.
 std::optional<std::string> xdg_data_home(const Environment& env);
 
-// The places that exist, in table order.
+// The folders of desktop entries in the XDG order, which decides between two
+// entries of one desktop ID: "applications" under $XDG_DATA_HOME (else
+// ~/.local/share), then under each folder of $XDG_DATA_DIRS (else
+// /usr/local/share:/usr/share). Relative folders are left out, as the XDG
+// rules say; whether the folders exist is not asked.
+std::vector<std::string> application_folders(const Environment& env);
+
+// The places that exist, in table order. On Linux the application folders
+// stand in for the two Start menus, in their own order.
 std::vector<ScanRoot> scan_roots(const Environment& env, const Files& files);
 
 // Windows path rules; the second form applies the given flavour's separators.

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "core/text.h"
+#include "pc/desktop_entry.h"
+#include "pc/desktop_lookup.h"
 #include "pc/folders.h"
 #include "pc/paths.h"
 
@@ -12,6 +14,11 @@ namespace {
 
 constexpr std::string_view BAD_NAME = "Dastur nomi noto'g'ri";
 constexpr std::string_view NOT_INSTALLED = " topilmadi \xE2\x80\x94 bu kompyuterda o'rnatilmagan";
+// A desktop entry that is there but cannot start: the ID, then why.
+constexpr std::string_view CANNOT_START = " ishga tushmaydi";
+constexpr std::string_view NO_ENTRY = " (yorliq noto'g'ri)";
+constexpr std::string_view NO_PROGRAM = " (dastur topilmadi)";
+constexpr std::string_view NO_APPLICATION = " (dastur emas)";
 
 struct ShellTarget {
   std::string_view word;
@@ -55,26 +62,35 @@ const ShellTarget* shell_target(std::string_view n) {
   return nullptr;
 }
 
-// The desktop entry of the folder whose file name is `wanted` without regard
-// to ASCII case: reverse-DNS names such as "org.example.Tool.desktop" keep
-// their capitals, while the name asked for is lower-cased. The exact name
-// wins, then the first in byte order, so that the choice never depends on the
-// order of the listing.
-std::optional<std::string> find_desktop_entry(const Files& files, const std::string& folder,
-                                              const std::string& wanted) {
-  std::string exact = join_path(Flavour::linux, folder, wanted);
-  if (files.kind(exact) == FileKind::file) return exact;
-  std::optional<std::string> found;
-  (void)files.list_without_sizes(folder, [&](const DirEntry& entry) {
-    if (entry.name.size() != wanted.size() || to_lower_ascii(entry.name) != wanted) return true;
-    if (found && entry.name >= *found) return true;
-    // A link is followed; a folder with the name is no entry.
-    if (files.kind(join_path(Flavour::linux, folder, entry.name)) == FileKind::file)
-      found = entry.name;
-    return true;
-  });
+// Starts the entry of the desktop ID, or says why it cannot. An entry that
+// hides the program is as if there were none.
+std::optional<Result<void>> start_by_desktop_id(const Environment& env, const Files& files,
+                                                const Processes& processes, const std::string& id) {
+  std::optional<FoundDesktopEntry> found = find_desktop_entry(env, files, id);
   if (!found) return std::nullopt;
-  return join_path(Flavour::linux, folder, *found);
+  auto cannot_start = [&](std::string_view why) -> Result<void> {
+    return error(found->id + std::string(CANNOT_START) + std::string(why));
+  };
+  Result<std::string> text = files.read_file(found->path);
+  if (!text) return error(text.error());
+  std::optional<DesktopEntry> entry = parse_desktop_entry(*text);
+  if (!entry) return cannot_start(NO_ENTRY);
+  if (entry->hidden) return std::nullopt;
+  if (!entry->type) return cannot_start(NO_ENTRY);
+  if (*entry->type != "Application") return cannot_start(NO_APPLICATION);
+  // TryExec names the program as it is; Exec is a command line.
+  if (entry->try_exec && !entry->try_exec->empty() &&
+      !processes.desktop_program_exists(*entry->try_exec))
+    return cannot_start(NO_PROGRAM);
+  if (entry->exec && !entry->exec->empty()) {
+    std::optional<std::string> program = exec_program(*entry->exec);
+    if (!program) return cannot_start(NO_ENTRY);
+    if (!processes.desktop_program_exists(*program)) return cannot_start(NO_PROGRAM);
+  } else if (!entry->dbus_activatable) {
+    // Only an entry started over D-Bus needs no command.
+    return cannot_start(NO_ENTRY);
+  }
+  return processes.start_desktop_entry(found->path);
 }
 
 Result<void> launch_windows(const Environment& env, const Files& files, const Registry& registry,
@@ -110,11 +126,7 @@ Result<void> launch_linux(const Environment& env, const Files& files, const Proc
     // Only a file: "." and ".." pass the name rule and would name folders.
     if (files.kind(program) == FileKind::file) return processes.start(program, {}, false);
   }
-  for (const ScanRoot& root : scan_roots(env, files)) {
-    if (root.kind != "app") continue;
-    if (auto entry = find_desktop_entry(files, root.path, n + ".desktop"))
-      return processes.start_desktop_entry(*entry);
-  }
+  if (auto started = start_by_desktop_id(env, files, processes, n + ".desktop")) return *started;
   return error(n + std::string(NOT_INSTALLED));
 }
 

@@ -21,6 +21,11 @@ struct Processes {
   // Starts a desktop entry (a .desktop file) the way the desktop's menus do.
   // Only the Linux layer has desktop entries. Any thread.
   virtual Result<void> start_desktop_entry(const std::string& path) const = 0;
+  // Whether the program of a desktop entry's Exec or TryExec is there, found
+  // as starting the entry finds it: a name holding "/" names an executable
+  // file, another name is looked up in PATH. False where there are no desktop
+  // entries. Any thread.
+  virtual bool desktop_program_exists(const std::string& program) const = 0;
 };
 
 // One command line from the words (program first): single spaces between

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/fake_files.h"
@@ -98,42 +102,82 @@ TEST_F(WindowsProfile, ProfileEndingInSeparatorGetsNoSecondOne) {
   EXPECT_EQ(scan_roots(env, files)[0].path, "C:\\Users\\a\\Music");
 }
 
-TEST(ScanRootsLinux, DesktopEntriesStandInForStartMenus) {
+TEST(ScanRootsLinux, DesktopEntriesStandInForStartMenusInXdgOrder) {
   FakeEnvironment env{Flavour::linux};
   FakeFiles files{Flavour::linux};
   env.vars["HOME"] = "/home/a";
   env.vars["PUBLIC"] = "/srv/public";  // no public desktop on Linux
   files.add_dir("/usr/share/applications");
+  files.add_dir("/usr/local/share/applications");
   files.add_dir("/home/a/.local/share/applications");
   files.add_dir("/home/a/Desktop");
   files.add_dir("/home/a/Pictures");
   files.add_dir("/srv/public/Desktop");
   std::vector<ScanRoot> roots = scan_roots(env, files);
-  ASSERT_EQ(roots.size(), 4u);
-  EXPECT_EQ(roots[0].path, "/usr/share/applications");
-  EXPECT_EQ(roots[1].path, "/home/a/.local/share/applications");
-  EXPECT_EQ(roots[1].kind, "app");
-  EXPECT_EQ(roots[2].path, "/home/a/Desktop");
-  EXPECT_EQ(roots[3].path, "/home/a/Pictures");
-
-  env.vars["XDG_DATA_HOME"] = "/data";
-  files.add_dir("/data/applications");
-  EXPECT_EQ(scan_roots(env, files)[1].path, "/data/applications");
-  // Empty counts as unset, and a relative value is ignored: never "/applications"
-  // or a folder under the working directory.
-  files.add_dir("/applications");
-  files.add_dir("data/applications");
-  for (const char* ignored : {"", "data", "./data"}) {
-    env.vars["XDG_DATA_HOME"] = ignored;
-    EXPECT_EQ(xdg_data_home(env), std::nullopt) << ignored;
-    EXPECT_EQ(scan_roots(env, files)[1].path, "/home/a/.local/share/applications") << ignored;
+  ASSERT_EQ(roots.size(), 5u);
+  // The user's entries first: the search keeps the first of two same-named
+  // items, so an entry the user overrides is answered as the user has it.
+  EXPECT_EQ(roots[0].path, "/home/a/.local/share/applications");
+  EXPECT_EQ(roots[1].path, "/usr/local/share/applications");
+  EXPECT_EQ(roots[2].path, "/usr/share/applications");
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(roots[i].kind, "app");
+    EXPECT_EQ(roots[i].depth, 4u);
   }
+  EXPECT_EQ(roots[3].path, "/home/a/Desktop");
+  EXPECT_EQ(roots[4].path, "/home/a/Pictures");
+
+  // Folders that do not exist are left out, in order.
   env.vars["XDG_DATA_HOME"] = "/data";
+  env.vars["XDG_DATA_DIRS"] = "/opt/none:/usr/share";
+  roots = scan_roots(env, files);
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[0].path, "/usr/share/applications");
+  files.add_dir("/data/applications");
+  EXPECT_EQ(scan_roots(env, files)[0].path, "/data/applications");
   // USERPROFILE wins over HOME where both are set.
   env.vars["USERPROFILE"] = "/home/b";
   files.add_dir("/home/b/Music");
   EXPECT_EQ(scan_roots(env, files).back().path, "/home/b/Music");
   EXPECT_EQ(known_folder(env, files, "home"), "/home/b");
+}
+
+TEST(ApplicationFolders, XdgOrderTable) {
+  struct Case {
+    std::optional<std::string> data_home;
+    std::optional<std::string> data_dirs;
+    std::vector<std::string> folders;
+  };
+  const std::string home = "/home/a/.local/share/applications";
+  const std::string local = "/usr/local/share/applications";
+  const std::string usr = "/usr/share/applications";
+  const Case cases[] = {
+      // Both unset, or empty: the defaults.
+      {std::nullopt, std::nullopt, {home, local, usr}},
+      {"", "", {home, local, usr}},
+      {"/data", "/opt/share:/usr/share/", {"/data/applications", "/opt/share/applications", usr}},
+      // Relative folders are ignored, as are empty elements; the rest keep their order.
+      {"data", "share::/b:./c:/a", {home, "/b/applications", "/a/applications"}},
+      {"./data", "/usr/share", {home, usr}},
+      // Only relative folders: none of them, and no default either.
+      {std::nullopt, "x:y", {home}},
+  };
+  for (const Case& c : cases) {
+    FakeEnvironment env{Flavour::linux};
+    env.vars["HOME"] = "/home/a";
+    if (c.data_home) env.vars["XDG_DATA_HOME"] = *c.data_home;
+    if (c.data_dirs) env.vars["XDG_DATA_DIRS"] = *c.data_dirs;
+    EXPECT_EQ(application_folders(env), c.folders)
+        << c.data_home.value_or("unset") << " | " << c.data_dirs.value_or("unset");
+  }
+  // Nothing to build the user's folder from: the system's alone.
+  FakeEnvironment no_home{Flavour::linux};
+  EXPECT_EQ(application_folders(no_home), (std::vector<std::string>{local, usr}));
+  // The data home rule that the profile folder of the web views shares.
+  for (const char* ignored : {"", "data", "./data"}) {
+    no_home.vars["XDG_DATA_HOME"] = ignored;
+    EXPECT_EQ(xdg_data_home(no_home), std::nullopt) << ignored;
+  }
 }
 
 TEST(BlockedExtension, Table) {

@@ -122,20 +122,38 @@ TEST_F(Launch, WindowsFolderDefaultsAndStartFailures) {
   EXPECT_EQ(launch("desktop").error(), "Access is denied. (os error 5)");
 }
 
-TEST(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
+const char* const APP_ENTRY = "[Desktop Entry]\nType=Application\nName=App\nExec=prog %U\n";
+
+struct LaunchLinux : ::testing::Test {
   FakeEnvironment env{Flavour::linux};
   FakeFiles files{Flavour::linux};
   FakeRegistry registry;
   FakeProcesses processes;
   FakeOpener opener;
-  env.vars["HOME"] = "/home/a";
+  const std::string user = "/home/a/.local/share/applications/";
+  const std::string usr = "/usr/share/applications/";
+  void SetUp() override {
+    env.vars["HOME"] = "/home/a";
+    processes.add_program("prog");
+  }
+  Result<void> launch(const std::string& name) {
+    return launch_program(env, files, registry, processes, opener, name);
+  }
+  // The entries started so far.
+  std::vector<std::string> entries() {
+    std::vector<std::string> out;
+    for (const auto& start : processes.started()) {
+      if (start.desktop_entry) out.push_back(start.program);
+    }
+    return out;
+  }
+};
+
+TEST_F(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
   files.add_file("/usr/bin/gedit");
   files.add_file("/usr/local/bin/tool");
-  files.add_file("/home/a/.local/share/applications/mine.desktop");
+  files.add_text_file(user + "mine.desktop", APP_ENTRY);
   files.add_dir("/home/a/Music");
-  auto launch = [&](const std::string& n) {
-    return launch_program(env, files, registry, processes, opener, n);
-  };
   EXPECT_TRUE(launch("GEdit.exe").ok());
   EXPECT_TRUE(launch("tool").ok());
   EXPECT_TRUE(launch("mine").ok());
@@ -144,7 +162,7 @@ TEST(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
   EXPECT_EQ(started[0].program, "/usr/bin/gedit");
   EXPECT_TRUE(started[0].args.empty());
   EXPECT_EQ(started[1].program, "/usr/local/bin/tool");
-  EXPECT_EQ(started[2].program, "/home/a/.local/share/applications/mine.desktop");
+  EXPECT_EQ(started[2].program, user + "mine.desktop");
   EXPECT_TRUE(started[2].desktop_entry);
 
   EXPECT_EQ(launch("Nothing.EXE").error(), "nothing" + NOT_INSTALLED);
@@ -157,38 +175,86 @@ TEST(LaunchLinux, BinariesDesktopEntriesAndShellWords) {
   EXPECT_EQ(processes.started().size(), 3u);
 }
 
-TEST(LaunchLinux, DesktopEntriesMatchWithoutRegardToCase) {
-  FakeEnvironment env{Flavour::linux};
-  FakeFiles files{Flavour::linux};
-  FakeRegistry registry;
-  FakeProcesses processes;
-  FakeOpener opener;
-  env.vars["HOME"] = "/home/a";
-  const std::string system = "/usr/share/applications/";
-  const std::string user = "/home/a/.local/share/applications/";
-  files.add_file(system + "org.qv.Tool.desktop");
-  files.add_file(system + "Org.Qv.Tool.desktop");  // same name but for case: byte order decides
-  files.add_file(system + "exact.desktop");
-  files.add_file(system + "EXACT.desktop");             // the exact name wins over byte order
-  files.add_dir(system + "Folder.desktop");             // a folder is no entry
-  files.add_file(user + "Folder.DESKTOP");              // the suffix is matched without case too
-  files.add_file("/home/a/Desktop/Elsewhere.desktop");  // only the applications folders count
-  auto launch = [&](const std::string& n) {
-    return launch_program(env, files, registry, processes, opener, n);
-  };
-  EXPECT_TRUE(launch("org.qv.Tool").ok());
+TEST_F(LaunchLinux, DesktopEntriesInXdgOrderByDesktopId) {
+  files.add_text_file(usr + "debian-uxterm.desktop", APP_ENTRY);
+  files.add_text_file(user + "debian-uxterm.desktop", APP_ENTRY);
+  files.add_text_file("/usr/local/share/applications/org.qv.Tool.desktop", APP_ENTRY);
+  files.add_text_file(usr + "org.qv.Tool.desktop", APP_ENTRY);
+  files.add_text_file(usr + "vendor/sub/thing.desktop", APP_ENTRY);
+  files.add_text_file(usr + "Org.Qv.Tool.desktop", APP_ENTRY);
+  files.add_text_file("/home/a/Desktop/elsewhere.desktop",
+                      APP_ENTRY);  // not an applications folder
+  EXPECT_TRUE(launch("debian-uxterm").ok());
   EXPECT_TRUE(launch(" ORG.QV.TOOL.exe ").ok());
-  EXPECT_TRUE(launch("Exact").ok());
-  EXPECT_TRUE(launch("folder").ok());
+  EXPECT_TRUE(launch("vendor-sub-thing").ok());
+  EXPECT_EQ(launch("thing").error(), "thing" + NOT_INSTALLED);
   EXPECT_EQ(launch("elsewhere").error(), "elsewhere" + NOT_INSTALLED);
-  std::vector<std::string> entries;
-  for (const auto& start : processes.started()) {
-    EXPECT_TRUE(start.desktop_entry) << start.program;
-    entries.push_back(start.program);
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{user + "debian-uxterm.desktop",
+                                      "/usr/local/share/applications/org.qv.Tool.desktop",
+                                      usr + "vendor/sub/thing.desktop"}));
+}
+
+TEST_F(LaunchLinux, EntriesThatCannotStartSayWhy) {
+  processes.add_program("/opt/tool/run");
+  struct Case {
+    const char* entry;
+    std::string answer;  // "" when it starts
+  };
+  const std::string cannot = "kvx.desktop ishga tushmaydi";
+  const Case cases[] = {
+      {APP_ENTRY, ""},
+      {"[Desktop Entry]\nType=Application\nExec=\"/opt/tool/run\" --x\nTryExec=prog\n", ""},
+      {"[Desktop Entry]\nType=Application\nNoDisplay=true\nExec=prog\n", ""},
+      {"[Desktop Entry]\nType=Application\nDBusActivatable=true\n", ""},
+      {"", cannot + " (yorliq noto'g'ri)"},
+      {"not a desktop entry\n", cannot + " (yorliq noto'g'ri)"},
+      {"[Desktop Entry]\nName=x\nExec=prog\n", cannot + " (yorliq noto'g'ri)"},
+      {"[Desktop Entry]\nType=Application\nName=x\n", cannot + " (yorliq noto'g'ri)"},
+      {"[Desktop Entry]\nType=Application\nExec=\"prog\n", cannot + " (yorliq noto'g'ri)"},
+      {"[Desktop Entry]\nType=Application\nExec=kv-missing\n", cannot + " (dastur topilmadi)"},
+      {"[Desktop Entry]\nType=Application\nExec=prog\nTryExec=/opt/none\n",
+       cannot + " (dastur topilmadi)"},
+      {"[Desktop Entry]\nType=Application\nExec=/opt/tool/run x\nTryExec=/opt/tool\n",
+       cannot + " (dastur topilmadi)"},
+      {"[Desktop Entry]\nType=Link\nURL=https://example.org\n", cannot + " (dastur emas)"},
+      {"[Desktop Entry]\nType=Directory\n", cannot + " (dastur emas)"},
+      // Hidden: as if there were no entry at all.
+      {"[Desktop Entry]\nType=Application\nExec=prog\nHidden=true\n", "kvx" + NOT_INSTALLED},
+  };
+  for (const Case& c : cases) {
+    files.add_text_file(usr + "kvx.desktop", c.entry);
+    const std::size_t before = processes.started().size();
+    Result<void> r = launch("kvx");
+    if (c.answer.empty()) {
+      EXPECT_TRUE(r.ok()) << c.entry << r.error();
+      EXPECT_EQ(processes.started().size(), before + 1) << c.entry;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.entry;
+      EXPECT_EQ(r.error(), c.answer) << c.entry;
+      EXPECT_EQ(processes.started().size(), before) << c.entry;
+    }
   }
-  EXPECT_EQ(entries, (std::vector<std::string>{system + "Org.Qv.Tool.desktop",
-                                               system + "Org.Qv.Tool.desktop",
-                                               system + "exact.desktop", user + "Folder.DESKTOP"}));
+  // An entry that GIO fails to start answers GIO's own text.
+  files.add_text_file(usr + "kvx.desktop", APP_ENTRY);
+  processes.fail(usr + "kvx.desktop", "Failed to execute child process (os error 2)");
+  EXPECT_EQ(launch("kvx").error(), "Failed to execute child process (os error 2)");
+}
+
+TEST_F(LaunchLinux, TheFirstEntryWinsEvenWhenItCannotStartOrHides) {
+  files.add_text_file(usr + "kvhidden.desktop", APP_ENTRY);
+  files.add_text_file(user + "kvhidden.desktop", "[Desktop Entry]\nType=Application\nHidden=1\n");
+  files.add_text_file(usr + "kvlink.desktop", APP_ENTRY);
+  files.add_text_file(user + "kvlink.desktop", "[Desktop Entry]\nType=Link\nURL=x\n");
+  files.add_text_file(usr + "kvvendor.desktop", "[Desktop Entry]\nType=Link\nURL=x\n");
+  files.add_text_file(user + "kv/vendor.desktop", APP_ENTRY);
+  EXPECT_EQ(launch("kvhidden").error(), "kvhidden" + NOT_INSTALLED);
+  EXPECT_EQ(launch("kvlink").error(), "kvlink.desktop ishga tushmaydi (dastur emas)");
+  EXPECT_TRUE(launch("kv-vendor").ok());
+  EXPECT_EQ(entries(), std::vector<std::string>{user + "kv/vendor.desktop"});
+  // The name of the entry is the one on the disk.
+  files.add_text_file(usr + "Org.Kv.Bad.desktop", "");
+  EXPECT_EQ(launch("org.kv.bad").error(), "Org.Kv.Bad.desktop ishga tushmaydi (yorliq noto'g'ri)");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 //   __test.home()               the run's own home folder (HOME, USERPROFILE;
 //                               Desktop, Documents, Downloads, Pictures, Music,
 //                               Videos and the XDG data and config folders
-//                               inside it; caches stay the user's)
+//                               inside it; caches stay the user's). Its
+//                               "system-data" is the first folder of
+//                               XDG_DATA_DIRS, before the system's own
 //   __test.writeFile(path, base64)  writes a file, making its folders
 //   __test.makeDir(path)        makes a folder and its parents
 //   __test.symlink(path, target)    makes a symbolic link
@@ -141,6 +143,7 @@
 #include "main/main_window.h"
 #include "main/runtime.h"
 #include "platform/linux/gtk_startup.h"
+#include "platform/linux/posix_processes.h"
 #include "shell/origins.h"
 
 namespace kavren {
@@ -344,6 +347,10 @@ class RecordingProcesses final : public Processes {
   Result<void> start_desktop_entry(const std::string& path) const override {
     record({{"desktopEntry", path}});
     return {};
+  }
+  // The real lookup: only starting is recorded.
+  bool desktop_program_exists(const std::string& program) const override {
+    return posix::PosixProcesses().desktop_program_exists(program);
   }
   nlohmann::json started() const {
     std::lock_guard lock(mutex_);
@@ -1583,6 +1590,11 @@ int main(int argc, char** argv) {
   setenv("USERPROFILE", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  // A system folder of desktop entries of the run's own, before the system's.
+  const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string system_dirs =
+      data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share";
+  setenv("XDG_DATA_DIRS", ((home / "system-data").string() + ":" + system_dirs).c_str(), 1);
   start_thread_sampler();
 
   // A window manager still busy with an earlier test's windows or key

@@ -1,5 +1,6 @@
 // pc_launch and pc_paint_image through the bridge, in control mode, against
-// the run's own home folder; process starts and the opener only record.
+// the run's own home folder and system folder of desktop entries; process
+// starts and the opener only record.
 const invoke = window.kavren.invoke;
 const pixelsOf = async (base64) => {
   const { width, height, data } = await decodeImage("image/png", base64);
@@ -28,6 +29,32 @@ await __test.writeFile(".local/share/applications/kvtestapp.desktop",
 await __test.writeFile(".local/share/applications/org.Kavren.TestTool.desktop",
                        btoa("[Desktop Entry]\nType=Application\nName=TestTool\nExec=true\n"));
 
+// Desktop entries of the user and of the system (the run's own first folder
+// of XDG_DATA_DIRS): the user's come first, the first entry of an ID counts
+// even when it hides the program or cannot start, and IDs are made from
+// subfolders.
+const app = "[Desktop Entry]\nType=Application\nName=kv\nExec=true\n";
+const user = ".local/share/applications/";
+const system = "system-data/applications/";
+const entries = [
+  // Overrides the system's own entry where xterm is installed.
+  [user + "debian-uxterm.desktop", app],
+  [user + "kvsame.desktop", app],
+  [system + "kvsame.desktop", app],
+  [system + "kvsystem.desktop", app],
+  [system + "kvvendor/sub/thing.desktop", app],
+  [system + "kvhidden.desktop", app],
+  [user + "kvhidden.desktop", "[Desktop Entry]\nType=Application\nExec=true\nHidden=true\n"],
+  [system + "kvgarbage.desktop", "\u0000\u0001 not a desktop entry \u00ff\n"],
+  [user + "kvempty.desktop", ""],
+  [system + "kvempty.desktop", app],
+  [user + "kvnoprogram.desktop", "[Desktop Entry]\nType=Application\nName=kv\nExec=kavren-yoq-dastur %U\n"],
+  [user + "kvtryexec.desktop",
+   "[Desktop Entry]\nType=Application\nName=kv\nExec=true\nTryExec=/nonexistent/kavren-yoq\n"],
+  [user + "kvlink.desktop", "[Desktop Entry]\nType=Link\nName=kv\nURL=https://example.org/\n"],
+];
+for (const [path, text] of entries) await __test.writeFile(path, btoa(text));
+
 expect(await invoke("pc_begin") === null, "pc_begin");
 try {
   // pc_launch: shell words open known places; installed names start.
@@ -53,6 +80,37 @@ try {
     same(await failure(invoke("pc_launch", { name })), text, "pc_launch " + name);
   }
   same((await __test.started()).length, 3, "no start after the refusals");
+
+  for (const name of ["debian-uxterm", "kvsame", "KVSystem", "kvvendor-sub-thing.exe"]) {
+    same(await invoke("pc_launch", { name }), null, "pc_launch " + name);
+  }
+  same((await __test.started()).slice(3), [
+    { desktopEntry: home + "/" + user + "debian-uxterm.desktop" },
+    { desktopEntry: home + "/" + user + "kvsame.desktop" },
+    { desktopEntry: home + "/" + system + "kvsystem.desktop" },
+    { desktopEntry: home + "/" + system + "kvvendor/sub/thing.desktop" },
+  ], "desktop entries started");
+  const cannot = " ishga tushmaydi";
+  for (const [name, text] of [
+    ["kvhidden", "kvhidden" + missing],
+    ["thing", "thing" + missing],
+    ["kvgarbage", "kvgarbage.desktop" + cannot + " (yorliq noto'g'ri)"],
+    ["kvempty", "kvempty.desktop" + cannot + " (yorliq noto'g'ri)"],
+    ["kvnoprogram", "kvnoprogram.desktop" + cannot + " (dastur topilmadi)"],
+    ["kvtryexec", "kvtryexec.desktop" + cannot + " (dastur topilmadi)"],
+    ["kvlink", "kvlink.desktop" + cannot + " (dastur emas)"],
+  ]) {
+    same(await failure(invoke("pc_launch", { name })), text, "pc_launch " + name);
+  }
+  same((await __test.started()).length, 7, "no start of an entry that cannot start");
+  // The search walks the same folders in the same order: of two entries of
+  // one name it answers the user's.
+  for (const query of ["debian-uxterm", "kvsame"]) {
+    same((await invoke("pc_find", { query })).map((item) => item.path),
+         [home + "/" + user + query + ".desktop"], "pc_find " + query);
+  }
+  same((await invoke("pc_find", { query: "kvsystem" })).map((item) => item.path),
+       [home + "/" + system + "kvsystem.desktop"], "pc_find kvsystem");
 
   // pc_paint_image: saved as an RGB PNG under Pictures/Kavren with the same
   // pixels, and handed to the Paint stand-in.

@@ -144,6 +144,19 @@ TEST_F(PosixTree, CreatesFoldersAndWritesFiles) {
   EXPECT_EQ(files.canonical(at("Pictures/./Kavren/../Kavren")).value(), at("Pictures/Kavren"));
 }
 
+TEST_F(PosixTree, ReadsFilesWholeThroughLinks) {
+  // Larger than one read, with a NUL inside.
+  std::string text(40000, 'k');
+  text[20000] = '\0';
+  file("data/applications/big.desktop", text);
+  fs::create_symlink(home / "data/applications/big.desktop", home / "link.desktop");
+  EXPECT_EQ(files.read_file(at("link.desktop")).value(), text);
+  file("empty.desktop", "");
+  EXPECT_EQ(files.read_file(at("empty.desktop")).value(), "");
+  EXPECT_EQ(files.read_file(at("none.desktop")).error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(files.read_file(at("data")).error(), "Is a directory (os error 21)");
+}
+
 TEST(PosixEnvironmentTest, ReadsVariables) {
   posix::PosixEnvironment env;
   setenv("KAVREN_TEST_VAR", "qiymat", 1);

@@ -113,6 +113,28 @@ TEST_F(PosixProcessesTest, DesktopEntryStartsItsCommand) {
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 }
 
+TEST_F(PosixProcessesTest, DesktopProgramsAreFoundAsGioFindsThem) {
+  const fs::path tool = dir / "bin" / "kavren-tool";
+  fs::create_directories(tool.parent_path());
+  std::ofstream(tool) << "#!/bin/sh\n";
+  chmod(tool.c_str(), 0755);
+  const fs::path plain = dir / "bin" / "kavren-plain";
+  std::ofstream(plain) << "not a program";
+  chmod(plain.c_str(), 0644);
+  const char* before = std::getenv("PATH");
+  const std::string saved = before ? before : "";
+  setenv("PATH", ("/nonexistent:" + (dir / "bin").string()).c_str(), 1);
+  EXPECT_TRUE(processes.desktop_program_exists("kavren-tool"));
+  EXPECT_TRUE(processes.desktop_program_exists(tool.string()));
+  EXPECT_FALSE(processes.desktop_program_exists("kavren-plain"));  // not executable
+  EXPECT_FALSE(processes.desktop_program_exists(plain.string()));
+  EXPECT_FALSE(processes.desktop_program_exists((dir / "bin").string()));  // a folder
+  EXPECT_FALSE(processes.desktop_program_exists("kavren-no-such-program-anywhere"));
+  EXPECT_FALSE(processes.desktop_program_exists("/nonexistent/kavren-tool"));
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(processes.desktop_program_exists("kavren-tool"));
+}
+
 TEST_F(PosixProcessesTest, ProgramsGetTheUsersGdkBackend) {
   // The program itself runs on X11; what the user starts runs where the user
   // had it run. Both ways of starting carry that.

@@ -201,5 +201,19 @@ TEST(Win32Files, WriteFileCreatesAndTruncates) {
   EXPECT_TRUE(ends_with(no_folder.error(), " (os error 3)")) << no_folder.error();
 }
 
+TEST(Win32Files, ReadFileGivesTheWholeFile) {
+  ScratchFolder dir;
+  Win32Files files;
+  write_bytes(dir.path() / L"big.desktop", 40'000);  // larger than one read
+  EXPECT_EQ(files.read_file(dir.utf8(L"big.desktop")).value(), std::string(40'000, 'k'));
+  write_bytes(dir.path() / L"empty.desktop", 0);
+  EXPECT_EQ(files.read_file(dir.utf8(L"empty.desktop")).value(), "");
+  const auto missing = files.read_file(dir.utf8(L"none.desktop"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(ends_with(missing.error(), " (os error 2)")) << missing.error();
+  std::filesystem::create_directory(dir.path() / L"folder.desktop");
+  EXPECT_FALSE(files.read_file(dir.utf8(L"folder.desktop")).ok());
+}
+
 }  // namespace
 }  // namespace kavren::win32

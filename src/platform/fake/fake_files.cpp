@@ -146,6 +146,14 @@ void FakeFiles::add_file(const std::string& path, std::uint64_t size, FakeAttrib
   }
 }
 
+void FakeFiles::add_text_file(const std::string& path, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (Node* n = add_node(path, kFile)) {
+    n->bytes.assign(text.begin(), text.end());
+    n->size = text.size();
+  }
+}
+
 void FakeFiles::add_link(const std::string& path, const std::string& target) {
   std::lock_guard lock(mutex_);
   if (Node* n = add_node(path, kLink)) n->target = target;
@@ -245,6 +253,18 @@ Result<void> FakeFiles::create_dirs(const std::string& path) const {
     const_cast<FakeFiles*>(this)->add_node(so_far, kDir);
   }
   return {};
+}
+
+Result<std::string> FakeFiles::read_file(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto chain = resolve(path, true, 0);
+  if (!chain) return error(missing_text());
+  const Node* node = chain->back().node;
+  if (node->kind == kDir) {
+    return error(flavour_ == Flavour::windows ? "Access is denied. (os error 5)"
+                                              : "Is a directory (os error 21)");
+  }
+  return std::string(node->bytes.begin(), node->bytes.end());
 }
 
 Result<void> FakeFiles::write_file(const std::string& path,

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/environment.h"
@@ -30,6 +31,8 @@ class FakeFiles : public Files {
   // order they were added.
   void add_dir(const std::string& path, FakeAttributes attrs = {});
   void add_file(const std::string& path, std::uint64_t size = 0, FakeAttributes attrs = {});
+  // A file whose bytes are the text.
+  void add_text_file(const std::string& path, std::string_view text);
   void add_link(const std::string& path, const std::string& target);
   // Listing this folder fails with the given text.
   void fail_listing(const std::string& path, const std::string& text);
@@ -45,6 +48,7 @@ class FakeFiles : public Files {
   Result<void> list(const std::string& path,
                     const std::function<bool(const DirEntry&)>& visit) const override;
   Result<std::string> canonical(const std::string& path) const override;
+  Result<std::string> read_file(const std::string& path) const override;
   Result<void> create_dirs(const std::string& path) const override;
   Result<void> write_file(const std::string& path,
                           std::span<const std::uint8_t> bytes) const override;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class FakeProcesses : public Processes {
     std::lock_guard lock(mutex_);
     failures_[program] = std::move(text);
   }
+  // A program that desktop_program_exists finds.
+  void add_program(const std::string& program) {
+    std::lock_guard lock(mutex_);
+    programs_.insert(program);
+  }
   // Only starts that succeeded, in order.
   std::vector<StartedProcess> started() const {
     std::lock_guard lock(mutex_);
@@ -38,6 +44,10 @@ class FakeProcesses : public Processes {
   Result<void> start_desktop_entry(const std::string& path) const override {
     return record({path, {}, false, true});
   }
+  bool desktop_program_exists(const std::string& program) const override {
+    std::lock_guard lock(mutex_);
+    return programs_.contains(program);
+  }
 
  private:
   Result<void> record(StartedProcess p) const {
@@ -49,6 +59,7 @@ class FakeProcesses : public Processes {
   }
   mutable std::mutex mutex_;
   std::map<std::string, std::string> failures_;
+  std::set<std::string> programs_;
   mutable std::vector<StartedProcess> started_;
 };
 

@@ -90,6 +90,22 @@ Result<std::string> PosixFiles::canonical(const std::string& path) const {
   return out;
 }
 
+Result<std::string> PosixFiles::read_file(const std::string& path) const {
+  FdHandle file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return errno_error(errno);
+  std::string out;
+  char buffer[16384];
+  while (true) {
+    ssize_t n = read(file.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    if (n == 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 Result<void> PosixFiles::create_dirs(const std::string& path) const {
   std::string so_far;
   std::size_t i = 0;

@@ -1,5 +1,5 @@
 // The file-system facility on POSIX calls: readdir + lstat listings, realpath,
-// mkdir and plain writes.
+// mkdir and plain reads and writes.
 #pragma once
 
 #include "pc/files.h"
@@ -16,6 +16,7 @@ struct PosixFiles : Files {
   Result<void> list_without_sizes(const std::string& path,
                                   const std::function<bool(const DirEntry&)>& visit) const override;
   Result<std::string> canonical(const std::string& path) const override;
+  Result<std::string> read_file(const std::string& path) const override;
   Result<void> create_dirs(const std::string& path) const override;
   Result<void> write_file(const std::string& path,
                           std::span<const std::uint8_t> bytes) const override;

@@ -89,4 +89,10 @@ Result<void> PosixProcesses::start_desktop_entry(const std::string& path) const 
   return {};
 }
 
+bool PosixProcesses::desktop_program_exists(const std::string& program) const {
+  gchar* found = g_find_program_in_path(program.c_str());
+  g_free(found);
+  return found != nullptr;
+}
+
 }  // namespace kavren::posix

@@ -16,6 +16,8 @@ class PosixProcesses final : public Processes {
                      bool no_window) const override;
   // Through GIO, as the desktop's menus start it. Any thread.
   Result<void> start_desktop_entry(const std::string& path) const override;
+  // GLib's lookup, the one GIO applies before it starts an entry. Any thread.
+  bool desktop_program_exists(const std::string& program) const override;
 };
 
 }  // namespace kavren::posix

@@ -132,6 +132,23 @@ Result<std::string> Win32Files::canonical(const std::string& path) const {
   }
 }
 
+Result<std::string> Win32Files::read_file(const std::string& path) const {
+  auto wide = wide_path(path);
+  if (!wide) return error(wide.error());
+  const Handle file(CreateFileW(wide->c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return error(last_os_error());
+  std::string out;
+  char buffer[16384];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return error(last_os_error());
+    if (n == 0) return out;
+    out.append(buffer, n);
+  }
+}
+
 Result<void> Win32Files::create_dirs(const std::string& path) const {
   auto wide = wide_path(path);
   if (!wide) return error(wide.error());

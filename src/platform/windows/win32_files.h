@@ -19,6 +19,7 @@ struct Win32Files final : Files {
                     const std::function<bool(const DirEntry&)>& visit) const override;
   // GetFinalPathNameByHandleW: "\\?\C:\..." or "\\?\UNC\server\share\...".
   Result<std::string> canonical(const std::string& path) const override;
+  Result<std::string> read_file(const std::string& path) const override;
   Result<void> create_dirs(const std::string& path) const override;
   Result<void> write_file(const std::string& path,
                           std::span<const std::uint8_t> bytes) const override;

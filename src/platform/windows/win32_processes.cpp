@@ -34,4 +34,6 @@ Result<void> Win32Processes::start_desktop_entry(const std::string&) const {
   return error(os_error(ERROR_NOT_SUPPORTED));
 }
 
+bool Win32Processes::desktop_program_exists(const std::string&) const { return false; }
+
 }  // namespace kavren::win32

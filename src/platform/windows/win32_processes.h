@@ -12,6 +12,8 @@ struct Win32Processes final : Processes {
                      bool no_window) const override;
   // Windows has no desktop entries: always the "not supported" OS error.
   Result<void> start_desktop_entry(const std::string& path) const override;
+  // Windows has no desktop entries: false.
+  bool desktop_program_exists(const std::string& program) const override;
 };
 
 }  // namespace kavren::win32
