@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/json_string.h"
 #include "main/call_json.h"
 #include "shell/access.h"
 
@@ -113,7 +114,8 @@ void append_json(const nlohmann::json& value, std::string& out) {
 }  // namespace
 
 std::string bridge_reply(Result<nlohmann::json> outcome) {
-  if (!outcome) return dumped(nlohmann::json{{"error", outcome.error()}});
+  // A refusal names the command as the page sent it.
+  if (!outcome) return dumped(nlohmann::json{{"error", show_lone_surrogates(outcome.error())}});
   std::string text = "{\"value\":";
   append_json(*outcome, text);
   text += '}';

@@ -29,7 +29,8 @@ struct BridgeEndpoint {
 using BridgeAnswer = std::function<void(std::string reply)>;
 
 // The reply text a page's bridge script reads: {"value": ...} or
-// {"error": "..."}, invalid UTF-8 in texts replaced.
+// {"error": "..."}, invalid UTF-8 in texts replaced (a lone surrogate of a
+// command's name by one U+FFFD).
 std::string bridge_reply(Result<nlohmann::json> outcome);
 
 // Takes one message from the window `label` whose top-level document is at

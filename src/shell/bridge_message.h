@@ -18,6 +18,7 @@ namespace kavren {
 struct BridgeMessage {
   bool is_object = false;
   std::optional<std::string> key;
+  // The name as sent, U+0000 and lone surrogates kept (core/json_string.h).
   std::optional<std::string> command;
   std::optional<std::string> args;   // JSON text
   std::optional<std::string> bytes;  // a byte payload instead, as Base64

@@ -88,6 +88,12 @@ TEST_F(BridgeEntry, EachStepAnswersOnceWithItsText) {
        R"({"error":"Command app:version not allowed by ACL"})"},
       {message("pc_stopped"), "main", "https://evil.example/app/",
        R"({"error":"Command pc_stopped not allowed by ACL"})"},
+      // The whole name as sent: a command's name and more is none, and a lone
+      // surrogate (as the hosts read it) shows as one U+FFFD.
+      {message(std::string("pc_stopped\0x", 12)), "main", std::string(SERVICE),
+       R"({"error":"Command pc_stopped\u0000x not allowed by ACL"})"},
+      {message("pc_stopped\xED\xA0\x80"), "main", std::string(SERVICE),
+       "{\"error\":\"Command pc_stopped\xEF\xBF\xBD not allowed by ACL\"}"},
       // And a command that passes answers through the same reply.
       {message("pc_stopped"), "main", std::string(SERVICE), R"({"value":true})"},
       {message("pc_say", R"({"text":"salom"})"), "main", "kavren://localhost/index.html",

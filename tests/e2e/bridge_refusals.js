@@ -54,6 +54,25 @@ const lone = await failure(invoke("pc_say", { text: "a\uD800b" }));
 expect(lone === "invalid args `text` for command `pc_say`: the arguments are not valid JSON: " +
                 "unpaired surrogate `\\ud800` at offset 10", "lone surrogate: " + lone);
 
+// A name is compared whole, as the page wrote it: U+0000, a lone surrogate or
+// a trailing text makes it no command, and the refusal names it as sent (a
+// lone surrogate shown as U+FFFD).
+const names = [
+  ["pc_wait\u0000x", "pc_wait\u0000x"],
+  ["nope\u0000tail", "nope\u0000tail"],
+  ["app:name\u0000", "app:name\u0000"],
+  ["pc_wait\uD800", "pc_wait\uFFFD"],
+  ["\uDC00pc_wait", "\uFFFDpc_wait"],
+  ["pc_wait\uDE00\uD83D", "pc_wait\uFFFD\uFFFD"],
+  ["pc_wait\uD83D\uDE00", "pc_wait\uD83D\uDE00"],
+  ["pc_waitx", "pc_waitx"],
+];
+for (const [name, shown] of names) {
+  const text = await failure(invoke(name, { ms: 1 }));
+  expect(text === "Command " + shown + " not allowed by ACL",
+         "name " + JSON.stringify(name) + ": " + JSON.stringify(text));
+}
+
 // Huge arguments: 16 MB of text, then 8 MB of bytes.
 const huge = await answerText(invoke("pc_wait", { ms: 1, pad: "x".repeat(16 * 1024 * 1024) }));
 expect(huge === "resolved", "huge JSON: " + huge);

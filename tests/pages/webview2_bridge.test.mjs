@@ -66,12 +66,26 @@ test('a call is a web message with the key and a number; its answer settles it',
     assert.deepEqual(result.posted.map((m) => Object.keys(m).sort()),
       [['args', 'command', 'id', 'key'], ['args', 'command', 'id', 'key']]);
     assert.deepEqual(result.posted.map((m) => [m.key, m.command, m.args]),
-      [[KEY, 'pc_stopped', '{"a":1}'], [KEY, 'pc_find', '{"query":"x"}']]);
+      [[KEY, '"pc_stopped"', '{"a":1}'], [KEY, '"pc_find"', '{"query":"x"}']]);
     assert.notEqual(result.posted[0].id, result.posted[1].id);
     assert.equal(result.first, true);
     assert.equal(result.second, 'rejected: stopped');
     assert.equal(result.third, 'rejected: malformed reply from the host');
     assert.deepEqual(problems, []);
+  } finally { await close(); }
+});
+
+test('the name travels as JSON text, U+0000 and lone surrogates as escapes', async () => {
+  const { page, close } = await hostPage();
+  try {
+    const posted = await page.evaluate(() => {
+      for (const name of ['pc_wait\u0000x', 'pc_wait\uD800', '\uDC00pc_wait', 'pc_wait\uD83D\uDE00', 7]) {
+        window.kavren.invoke(name, { ms: 1 });
+      }
+      return window.__posted.map((m) => m.command);
+    });
+    assert.deepEqual(posted, ['"pc_wait\\u0000x"', '"pc_wait\\ud800"', '"\\udc00pc_wait"',
+      '"pc_wait\u{1F600}"', '"7"']);
   } finally { await close(); }
 });
 

@@ -117,12 +117,17 @@ class Win32App : public testing::Test {
   // Posts a bridge call from the view's top frame and waits for its answer.
   json call(ViewRecord& view, const std::string& command, const json& args = json::object(),
             const std::string& source = testing_support::LOCAL_PAGE) {
+    return call_named(view, json(command).dump(), args, source);
+  }
+
+  // The same with the name as the bridge script sends it, JSON text.
+  json call_named(ViewRecord& view, const std::string& name, const json& args = json::object(),
+                  const std::string& source = testing_support::LOCAL_PAGE) {
     const std::size_t before = view.posted.size();
     const int id = ++next_id_;
     web_.post_from_top_frame(
         view, source,
-        json{{"id", id}, {"key", key_of(view)}, {"command", command}, {"args", args.dump()}}
-            .dump());
+        json{{"id", id}, {"key", key_of(view)}, {"command", name}, {"args", args.dump()}}.dump());
     if (!testing_support::pump_until([&] { return view.posted.size() > before; }))
       return "no answer";
     const json envelope = json::parse(view.posted.back());

@@ -311,7 +311,8 @@ TEST_F(Win32AppRecovery, ABrowserProcessThatEndedGivesEveryWindowANewWebView) {
   const std::size_t answers = new_main.posted.size();
   web_.post_from_top_frame(
       old_main, testing_support::LOCAL_PAGE,
-      json{{"id", 1}, {"key", key_of(old_main)}, {"command", "pc_stopped"}, {"args", "{}"}}.dump());
+      json{{"id", 1}, {"key", key_of(old_main)}, {"command", R"("pc_stopped")"}, {"args", "{}"}}
+          .dump());
   drain();
   EXPECT_EQ(new_main.posted.size(), answers);
   EXPECT_EQ(held_.size(), 6u);

@@ -10,6 +10,7 @@
 
 #include "main/control_mode.h"
 #include "platform/windows/win32_icon.h"
+#include "shell/bridge_message.h"
 #include "win32_app_fixture.h"
 
 namespace kavren::win32 {
@@ -162,6 +163,28 @@ TEST_F(Win32App, TopFrameMessagesReachTheCommandsAndAnswersComeBack) {
   EXPECT_EQ(json::parse(view.posted[6])["id"], nullptr);
 }
 
+TEST_F(Win32App, NamesAreTakenWholeAsThePageWroteThem) {
+  ViewRecord& view = build_main();
+  // U+0000 and a lone surrogate reach the host as escapes of the name's JSON
+  // text; the rest of the message stays JSON that the host reads.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {R"("pc_wait\u0000x")", std::string("pc_wait\0x", 9)},
+      {R"("pc_wait\ud800")", "pc_wait\xEF\xBF\xBD"},
+      {R"("\udc00pc_wait")", "\xEF\xBF\xBDpc_wait"},
+      {R"("pc_waitx")", "pc_waitx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call_named(view, c.name, {{"ms", 1}}),
+              json({{"error", "Command " + c.shown + " not allowed by ACL"}}))
+        << c.name;
+  }
+  EXPECT_EQ(call_named(view, "pc_wait", {{"ms", 1}}), json({{"error", REFUSED_MALFORMED}}));
+  EXPECT_EQ(call_named(view, R"("pc_wait")", {{"ms", 1}}), json({{"value", nullptr}}));
+}
+
 TEST_F(Win32App, SubFrameMessagesAndAnswersForAReplacedDocumentGoNowhere) {
   ViewRecord& view = build_main();
   // WebView2 hands a sub-frame's messages only to that frame's own object,
@@ -175,7 +198,8 @@ TEST_F(Win32App, SubFrameMessagesAndAnswersForAReplacedDocumentGoNowhere) {
   const std::size_t before = view.posted.size();
   web_.post_from_top_frame(
       view, LOCAL_PAGE,
-      json{{"id", 40}, {"key", key_of(view)}, {"command", "pc_stopped"}, {"args", "{}"}}.dump());
+      json{{"id", 40}, {"key", key_of(view)}, {"command", R"("pc_stopped")"}, {"args", "{}"}}
+          .dump());
   web_.navigate_top(view, LOCAL_PAGE);
   EXPECT_EQ(call(view, "pc_stopped"), json({{"value", true}}));
   EXPECT_EQ(view.posted.size(), before + 1);

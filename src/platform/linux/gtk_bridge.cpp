@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/json_string.h"
 #include "main/bridge_entry.h"
 #include "platform/linux/gtk_app_impl.h"
 #include "platform/linux/gtk_object.h"
@@ -52,6 +53,19 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return text;
 }
 
+// The command's name exactly as the page wrote it. WebKit's text of a string
+// stops at U+0000 and cuts or replaces a lone surrogate; its JSON has both as
+// escapes, which the program reads itself.
+std::optional<std::string> name_property(JSCValue* object, const char* name) {
+  if (!jsc_value_object_has_property(object, name)) return std::nullopt;
+  ObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
+  if (!jsc_value_is_string(value.get())) return std::nullopt;
+  gchar* json = jsc_value_to_json(value.get(), 0);
+  std::optional<std::string> text = json ? read_json_string(json) : std::nullopt;
+  g_free(json);
+  return text;
+}
+
 BridgeMessage read_message(JSCValue* value) {
   BridgeMessage message;
   if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) {
@@ -59,7 +73,7 @@ BridgeMessage read_message(JSCValue* value) {
   }
   message.is_object = true;
   message.key = string_property(value, "key");
-  message.command = string_property(value, "command");
+  message.command = name_property(value, "command");
   message.args = string_property(value, "args");
   message.bytes = string_property(value, "bytes");
   return message;

@@ -159,7 +159,17 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   }
 }
 
-gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError*,
+// A top-level target that WebKit refused without naming it: a redirect the
+// navigation filter blocked before any navigation decision (javascript:), and
+// an FTP address, which the network process refuses, redirect or not, before
+// anyone hears of it.
+bool refused_unnamed(const GError* error) {
+  constexpr int BLOCKED_BY_CONTENT_BLOCKER = 104;  // a policy error WebKitGTK has no name for
+  return error && (g_error_matches(error, WEBKIT_POLICY_ERROR, BLOCKED_BY_CONTENT_BLOCKER) ||
+                   error->domain == g_quark_from_static_string("WebKitInternal"));
+}
+
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   record->provisional = false;
@@ -173,7 +183,8 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
     record->refused_uri.clear();
     return TRUE;  // refused by the rule: no error page, the page stays
   }
-  return FALSE;
+  // In a window with a rule, a refused target leaves the page as the rule does.
+  return record->navigation_scope.has_value() && refused_unnamed(error);
 }
 
 GdkRGBA to_gdk(const Rgba& c) {

@@ -50,7 +50,9 @@
 
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
-      var message = { key: key, command: String(command), id: next++ };
+      // The name as JSON text: a lone surrogate in it would make the whole
+      // message JSON that the host cannot read.
+      var message = { key: key, command: stringify(String(command)), id: next++ };
       if (args instanceof Buffer) {
         message.bytes = base64(new Uint8(args));
       } else if (isView(args)) {

@@ -2,6 +2,7 @@
 // entry, and its replies back to the page as web messages.
 #include <nlohmann/json.hpp>
 
+#include "core/json_string.h"
 #include "main/bridge_entry.h"
 #include "platform/windows/win32_app_impl.h"
 #include "platform/windows/win32_text.h"
@@ -16,6 +17,12 @@ std::optional<std::string> string_field(const nlohmann::json& object, const char
   return it->get<std::string>();
 }
 
+// The command's name, which the bridge script sends as JSON text of its own.
+std::optional<std::string> name_field(const nlohmann::json& object) {
+  const auto literal = string_field(object, "command");
+  return literal ? read_json_string(*literal) : std::nullopt;
+}
+
 // The page's message as WebView2 hands it over: the posted value as JSON.
 // The call's number comes back with the answer; only a whole number serves.
 BridgeMessage read_message(const std::string& text, nlohmann::json& id) {
@@ -24,7 +31,7 @@ BridgeMessage read_message(const std::string& text, nlohmann::json& id) {
   if (!value.is_object()) return message;
   message.is_object = true;
   message.key = string_field(value, "key");
-  message.command = string_field(value, "command");
+  message.command = name_field(value);
   message.args = string_field(value, "args");
   message.bytes = string_field(value, "bytes");
   if (const auto it = value.find("id"); it != value.end() && it->is_number_integer()) id = *it;
