@@ -44,7 +44,10 @@
 //                               use: a plain window on a connection of its
 //                               own, framed, placed and focused by the window
 //                               manager; its xInfo and `keys`, the names of
-//                               the keys it got so far
+//                               the keys it got so far. It reads its events
+//                               only when asked: a WM_TAKE_FOCUS from the
+//                               manager is answered then, late, as a busy
+//                               program does
 //   __test.focus()              who has the keyboard focus: a label, "user",
 //                               "none", or "other" and the window's name
 //   __test.procStats()          {threads, peakThreads, rssKb, blockingCap, sanitized,
@@ -99,6 +102,13 @@
 //                               screenshot of a real desktop would show
 //   __test.hideWindow(label)    hides a window of the program
 //   __test.env(name)            the runner's environment variable, or null
+//   __test.pauseManager(ms)     stops the window manager's processes for ms
+//                               (SIGSTOP, then SIGCONT), as a machine too busy
+//                               to run it would: what it is sent meanwhile
+//                               waits and is then handled in order. Needs the
+//                               session id of the manager's processes in
+//                               KAVREN_E2E_MANAGER_SESSION (the run scripts
+//                               that start one set it)
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -387,13 +397,21 @@ struct Runner {
   // The window manager never answers frame-extents requests: the windows are
   // watched for a while instead.
   bool manager_silent = false;
+  // The window manager's processes while pauseManager holds them.
+  std::vector<pid_t> paused;
 };
 
 Runner runner;
 
 std::string profile_home() { return runner.profile + "/home"; }
 
+void resume_manager() {
+  for (const pid_t pid : runner.paused) kill(pid, SIGCONT);
+  runner.paused.clear();
+}
+
 [[noreturn]] void finish(const std::string& line, int status) {
+  resume_manager();
   if (runner.compositor > 0) {
     // Gone before the next test starts.
     kill(runner.compositor, SIGTERM);
@@ -660,7 +678,8 @@ Window label_xid(const std::string& label) {
 
 // Another program's window: a plain window on a connection of its own, which
 // the window manager frames, places and focuses as it does any program's. It
-// notes the keys it gets.
+// notes the keys it gets, and takes the focus when the manager asks it to
+// (WM_TAKE_FOCUS, with the time of the request), as GTK's and Qt's windows do.
 struct UserWindow {
   Display* display = nullptr;
   Window window = 0;
@@ -694,17 +713,28 @@ Result<nlohmann::json> show_user_window() {
     size.width = 640;
     size.height = 400;
     XSetWMNormalHints(u.display, u.window, &size);
+    Atom take_focus = XInternAtom(u.display, "WM_TAKE_FOCUS", False);
+    XSetWMProtocols(u.display, u.window, &take_focus, 1);
     XMapWindow(u.display, u.window);
   }
   XSync(u.display, False);
+  const Atom protocols = XInternAtom(u.display, "WM_PROTOCOLS", False);
+  const Atom take_focus = XInternAtom(u.display, "WM_TAKE_FOCUS", False);
   while (XPending(u.display)) {
     XEvent event;
     XNextEvent(u.display, &event);
+    if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+        static_cast<Atom>(event.xclient.data.l[0]) == take_focus) {
+      XSetInputFocus(u.display, u.window, RevertToParent,
+                     static_cast<Time>(event.xclient.data.l[1]));
+      continue;
+    }
     if (event.type != KeyPress) continue;
     const KeySym sym = XLookupKeysym(&event.xkey, 0);
     const char* name = XKeysymToString(sym);
     u.keys.push_back(name ? name : "?");
   }
+  XSync(u.display, False);
   nlohmann::json info = x_info_of(u.window);
   info["keys"] = u.keys;
   return info;
@@ -875,6 +905,27 @@ nlohmann::json processes() {
        {{"pid", server},
         {"ticks",
          server > 0 ? cpu_ticks(stat_fields("/proc/" + std::to_string(server) + "/stat")) : 0}}}};
+}
+
+gboolean on_pause_over(gpointer) {
+  resume_manager();
+  return G_SOURCE_REMOVE;
+}
+
+Result<void> pause_manager(int ms) {
+  const char* session = std::getenv("KAVREN_E2E_MANAGER_SESSION");
+  if (!session || std::atol(session) <= 0) return error("pauseManager: no manager session named");
+  if (!runner.paused.empty()) return error("pauseManager: the manager is paused already");
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> fields = stat_fields(entry.path() / "stat");
+    if (fields.size() > 3 && fields[3] == session) runner.paused.push_back(std::stoi(name));
+  }
+  if (runner.paused.empty()) return error("pauseManager: the manager's session has no process");
+  for (const pid_t pid : runner.paused) kill(pid, SIGSTOP);
+  g_timeout_add(static_cast<guint>(std::max(ms, 0)), on_pause_over, nullptr);
+  return {};
 }
 
 // Files for pc_find to walk: ten per folder, folders two deep.
@@ -1456,6 +1507,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (auto label = string_field(message, "hideWindow")) {
     auto hidden = runner.app->hide(*label);
     reply_result(reply, message, hidden);
+    return TRUE;
+  }
+  if (auto ms = string_field(message, "pauseManager")) {
+    auto paused = pause_manager(std::atoi(ms->c_str()));
+    reply_result(reply, message, paused);
     return TRUE;
   }
   if (auto name = string_field(message, "env")) {

@@ -77,6 +77,7 @@ void apply(WindowRecord& record) {
   if (!shapes || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
   const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
   if (composited(record.window)) {
+    record.shape.reset();
     shapes->set_shape(xid, std::nullopt);
     set_backdrop(record, false);
     tell_page(record, false);
@@ -85,7 +86,8 @@ void apply(WindowRecord& record) {
   // The page's CSS pixels are zoomed for the screen's resolution, besides.
   const double scale = gtk_widget_get_scale_factor(record.window) * page_zoom();
   set_backdrop(record, true);
-  shapes->set_shape(xid, drawn_shape(record.drawn_parts, scale));
+  record.shape = drawn_shape(record.drawn_parts, scale);
+  shapes->set_shape(xid, record.shape);
   tell_page(record, true);
 }
 
