@@ -102,6 +102,12 @@
 //                               screenshot of a real desktop would show
 //   __test.hideWindow(label)    hides a window of the program
 //   __test.env(name)            the runner's environment variable, or null
+//   __test.watchRoot(points)    reads the root at the points [x, y] every
+//                               20 ms from a thread and a connection of its
+//                               own, until watchRoot(null), which resolves
+//                               with {samples: [[ms since the start, the
+//                               places in `points` that showed black (every
+//                               channel below 24)]], points: how many}
 //   __test.pauseManager(ms)     stops the window manager's processes for ms
 //                               (SIGSTOP, then SIGCONT), as a machine too busy
 //                               to run it would: what it is sent meanwhile
@@ -403,6 +409,17 @@ struct Runner {
 
 Runner runner;
 
+// The root read every 20 ms at some points, away from the main thread, which
+// is busy with what is watched.
+struct RootWatch {
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::map<int, std::vector<std::pair<int, std::size_t>>> rows;  // y: the xs, and their place
+  std::size_t points = 0;
+  nlohmann::json samples = nlohmann::json::array();
+};
+RootWatch root_watch;
+
 std::string profile_home() { return runner.profile + "/home"; }
 
 void resume_manager() {
@@ -412,6 +429,8 @@ void resume_manager() {
 
 [[noreturn]] void finish(const std::string& line, int status) {
   resume_manager();
+  root_watch.running = false;
+  if (root_watch.thread.joinable()) root_watch.thread.join();
   if (runner.compositor > 0) {
     // Gone before the next test starts.
     kill(runner.compositor, SIGTERM);
@@ -1138,6 +1157,69 @@ void desktop_scene() {
   set_desktop(display, tile);
 }
 
+bool black(unsigned long pixel) {
+  return ((pixel >> 16) & 255) < 24 && ((pixel >> 8) & 255) < 24 && (pixel & 255) < 24;
+}
+
+void watch_root() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  const Window root = DefaultRootWindow(display);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto next = start; root_watch.running; next += std::chrono::milliseconds(20)) {
+    std::this_thread::sleep_until(next);
+    const auto at = std::chrono::steady_clock::now();
+    nlohmann::json dark = nlohmann::json::array();
+    for (const auto& [y, xs] : root_watch.rows) {
+      const auto [low, high] = std::minmax_element(xs.begin(), xs.end());
+      XImage* image =
+          XGetImage(display, root, low->first, y,
+                    static_cast<unsigned>(high->first - low->first + 1), 1, AllPlanes, ZPixmap);
+      if (!image) continue;
+      for (const auto& [x, place] : xs) {
+        if (black(XGetPixel(image, x - low->first, 0))) dark.push_back(place);
+      }
+      XDestroyImage(image);
+    }
+    root_watch.samples.push_back(
+        {std::chrono::duration<double, std::milli>(at - start).count(), std::move(dark)});
+    next = std::max(next, at - std::chrono::milliseconds(20));
+  }
+  XCloseDisplay(display);
+}
+
+Result<nlohmann::json> set_root_watch(const std::string& text) {
+  const auto points = nlohmann::json::parse(text, nullptr, false);
+  if (points.is_null()) {
+    if (!root_watch.running) return error("watchRoot: not watching");
+    root_watch.running = false;
+    root_watch.thread.join();
+    nlohmann::json result = {{"samples", std::move(root_watch.samples)},
+                             {"points", root_watch.points}};
+    root_watch.samples = nlohmann::json::array();
+    return result;
+  }
+  if (root_watch.running) return error("watchRoot: watching already");
+  if (!points.is_array() || points.empty()) return error("watchRoot: not a list of points");
+  Display* display = x_display();
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  root_watch.rows.clear();
+  root_watch.points = 0;
+  for (const auto& point : points) {
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number_integer() ||
+        !point[1].is_number_integer())
+      return error("watchRoot: a point is [x, y]");
+    const int x = point[0].get<int>(), y = point[1].get<int>();
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      return error("watchRoot: a point is off the screen");
+    root_watch.rows[y].emplace_back(x, root_watch.points++);
+  }
+  root_watch.running = true;
+  root_watch.thread = std::thread(watch_root);
+  return nlohmann::json(nullptr);
+}
+
 Result<nlohmann::json> root_pixels(const std::string& text) {
   const auto points = nlohmann::json::parse(text, nullptr, false);
   if (!points.is_array()) return error("pixels: not a list of points");
@@ -1507,6 +1589,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (auto label = string_field(message, "hideWindow")) {
     auto hidden = runner.app->hide(*label);
     reply_result(reply, message, hidden);
+    return TRUE;
+  }
+  if (auto points = string_field(message, "watchRoot")) {
+    auto watched = set_root_watch(*points);
+    reply_result(reply, message, watched);
     return TRUE;
   }
   if (auto ms = string_field(message, "pauseManager")) {

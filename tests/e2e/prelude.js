@@ -54,6 +54,7 @@
     hideWindow: (label) => ask({ hideWindow: String(label) }),
     env: (name) => ask({ env: String(name) }),
     pauseManager: (ms) => ask({ pauseManager: String(ms) }),
+    watchRoot: (points) => ask({ watchRoot: JSON.stringify(points) }),
   });
 })();
 

@@ -56,6 +56,9 @@ struct WindowRecord {
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;
   std::optional<std::vector<x11::ShapeRect>> shape;
+  // Counts the changes of shape, so that a wait for the page to draw itself
+  // composited knows whether it still stands.
+  unsigned shape_change = 0;
   // What this window's web view refuses before any request (gtk_navigation):
   // the scope, the first page while its filter is being made, and where the
   // load under way was last redirected.
