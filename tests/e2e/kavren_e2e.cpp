@@ -46,7 +46,10 @@
 //                               use: a plain window on a connection of its
 //                               own, framed, placed and focused by the window
 //                               manager; its xInfo and `keys`, the names of
-//                               the keys it got so far
+//                               the keys it got so far. It reads its events
+//                               only when asked: a WM_TAKE_FOCUS from the
+//                               manager is answered then, late, as a busy
+//                               program does
 //   __test.focus()              who has the keyboard focus: a label, "user",
 //                               "none", or "other" and the window's name
 //   __test.procStats()          {threads, peakThreads, rssKb, blockingCap, sanitized,
@@ -101,6 +104,19 @@
 //                               screenshot of a real desktop would show
 //   __test.hideWindow(label)    hides a window of the program
 //   __test.env(name)            the runner's environment variable, or null
+//   __test.watchRoot(points)    reads the root at the points [x, y] every
+//                               20 ms from a thread and a connection of its
+//                               own, until watchRoot(null), which resolves
+//                               with {samples: [[ms since the start, the
+//                               places in `points` that showed black (every
+//                               channel below 24)]], points: how many}
+//   __test.pauseManager(ms)     stops the window manager's processes for ms
+//                               (SIGSTOP, then SIGCONT), as a machine too busy
+//                               to run it would: what it is sent meanwhile
+//                               waits and is then handled in order. Needs the
+//                               session id of the manager's processes in
+//                               KAVREN_E2E_MANAGER_SESSION (the run scripts
+//                               that start one set it)
 // Everything test-only (no network, recording opener and process starts, its
 // own home and profile folders, the service stand-in) lives here and never in
 // the program.
@@ -394,13 +410,34 @@ struct Runner {
   // The window manager never answers frame-extents requests: the windows are
   // watched for a while instead.
   bool manager_silent = false;
+  // The window manager's processes while pauseManager holds them.
+  std::vector<pid_t> paused;
 };
 
 Runner runner;
 
+// The root read every 20 ms at some points, away from the main thread, which
+// is busy with what is watched.
+struct RootWatch {
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::map<int, std::vector<std::pair<int, std::size_t>>> rows;  // y: the xs, and their place
+  std::size_t points = 0;
+  nlohmann::json samples = nlohmann::json::array();
+};
+RootWatch root_watch;
+
 std::string profile_home() { return runner.profile + "/home"; }
 
+void resume_manager() {
+  for (const pid_t pid : runner.paused) kill(pid, SIGCONT);
+  runner.paused.clear();
+}
+
 [[noreturn]] void finish(const std::string& line, int status) {
+  resume_manager();
+  root_watch.running = false;
+  if (root_watch.thread.joinable()) root_watch.thread.join();
   if (runner.compositor > 0) {
     // Gone before the next test starts.
     kill(runner.compositor, SIGTERM);
@@ -667,7 +704,8 @@ Window label_xid(const std::string& label) {
 
 // Another program's window: a plain window on a connection of its own, which
 // the window manager frames, places and focuses as it does any program's. It
-// notes the keys it gets.
+// notes the keys it gets, and takes the focus when the manager asks it to
+// (WM_TAKE_FOCUS, with the time of the request), as GTK's and Qt's windows do.
 struct UserWindow {
   Display* display = nullptr;
   Window window = 0;
@@ -701,17 +739,28 @@ Result<nlohmann::json> show_user_window() {
     size.width = 640;
     size.height = 400;
     XSetWMNormalHints(u.display, u.window, &size);
+    Atom take_focus = XInternAtom(u.display, "WM_TAKE_FOCUS", False);
+    XSetWMProtocols(u.display, u.window, &take_focus, 1);
     XMapWindow(u.display, u.window);
   }
   XSync(u.display, False);
+  const Atom protocols = XInternAtom(u.display, "WM_PROTOCOLS", False);
+  const Atom take_focus = XInternAtom(u.display, "WM_TAKE_FOCUS", False);
   while (XPending(u.display)) {
     XEvent event;
     XNextEvent(u.display, &event);
+    if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+        static_cast<Atom>(event.xclient.data.l[0]) == take_focus) {
+      XSetInputFocus(u.display, u.window, RevertToParent,
+                     static_cast<Time>(event.xclient.data.l[1]));
+      continue;
+    }
     if (event.type != KeyPress) continue;
     const KeySym sym = XLookupKeysym(&event.xkey, 0);
     const char* name = XKeysymToString(sym);
     u.keys.push_back(name ? name : "?");
   }
+  XSync(u.display, False);
   nlohmann::json info = x_info_of(u.window);
   info["keys"] = u.keys;
   return info;
@@ -882,6 +931,27 @@ nlohmann::json processes() {
        {{"pid", server},
         {"ticks",
          server > 0 ? cpu_ticks(stat_fields("/proc/" + std::to_string(server) + "/stat")) : 0}}}};
+}
+
+gboolean on_pause_over(gpointer) {
+  resume_manager();
+  return G_SOURCE_REMOVE;
+}
+
+Result<void> pause_manager(int ms) {
+  const char* session = std::getenv("KAVREN_E2E_MANAGER_SESSION");
+  if (!session || std::atol(session) <= 0) return error("pauseManager: no manager session named");
+  if (!runner.paused.empty()) return error("pauseManager: the manager is paused already");
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> fields = stat_fields(entry.path() / "stat");
+    if (fields.size() > 3 && fields[3] == session) runner.paused.push_back(std::stoi(name));
+  }
+  if (runner.paused.empty()) return error("pauseManager: the manager's session has no process");
+  for (const pid_t pid : runner.paused) kill(pid, SIGSTOP);
+  g_timeout_add(static_cast<guint>(std::max(ms, 0)), on_pause_over, nullptr);
+  return {};
 }
 
 // Files for pc_find to walk: ten per folder, folders two deep.
@@ -1092,6 +1162,69 @@ void desktop_scene() {
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
   set_desktop(display, tile);
+}
+
+bool black(unsigned long pixel) {
+  return ((pixel >> 16) & 255) < 24 && ((pixel >> 8) & 255) < 24 && (pixel & 255) < 24;
+}
+
+void watch_root() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  const Window root = DefaultRootWindow(display);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto next = start; root_watch.running; next += std::chrono::milliseconds(20)) {
+    std::this_thread::sleep_until(next);
+    const auto at = std::chrono::steady_clock::now();
+    nlohmann::json dark = nlohmann::json::array();
+    for (const auto& [y, xs] : root_watch.rows) {
+      const auto [low, high] = std::minmax_element(xs.begin(), xs.end());
+      XImage* image =
+          XGetImage(display, root, low->first, y,
+                    static_cast<unsigned>(high->first - low->first + 1), 1, AllPlanes, ZPixmap);
+      if (!image) continue;
+      for (const auto& [x, place] : xs) {
+        if (black(XGetPixel(image, x - low->first, 0))) dark.push_back(place);
+      }
+      XDestroyImage(image);
+    }
+    root_watch.samples.push_back(
+        {std::chrono::duration<double, std::milli>(at - start).count(), std::move(dark)});
+    next = std::max(next, at - std::chrono::milliseconds(20));
+  }
+  XCloseDisplay(display);
+}
+
+Result<nlohmann::json> set_root_watch(const std::string& text) {
+  const auto points = nlohmann::json::parse(text, nullptr, false);
+  if (points.is_null()) {
+    if (!root_watch.running) return error("watchRoot: not watching");
+    root_watch.running = false;
+    root_watch.thread.join();
+    nlohmann::json result = {{"samples", std::move(root_watch.samples)},
+                             {"points", root_watch.points}};
+    root_watch.samples = nlohmann::json::array();
+    return result;
+  }
+  if (root_watch.running) return error("watchRoot: watching already");
+  if (!points.is_array() || points.empty()) return error("watchRoot: not a list of points");
+  Display* display = x_display();
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  root_watch.rows.clear();
+  root_watch.points = 0;
+  for (const auto& point : points) {
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number_integer() ||
+        !point[1].is_number_integer())
+      return error("watchRoot: a point is [x, y]");
+    const int x = point[0].get<int>(), y = point[1].get<int>();
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      return error("watchRoot: a point is off the screen");
+    root_watch.rows[y].emplace_back(x, root_watch.points++);
+  }
+  root_watch.running = true;
+  root_watch.thread = std::thread(watch_root);
+  return nlohmann::json(nullptr);
 }
 
 Result<nlohmann::json> root_pixels(const std::string& text) {
@@ -1463,6 +1596,16 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message,
   if (auto label = string_field(message, "hideWindow")) {
     auto hidden = runner.app->hide(*label);
     reply_result(reply, message, hidden);
+    return TRUE;
+  }
+  if (auto points = string_field(message, "watchRoot")) {
+    auto watched = set_root_watch(*points);
+    reply_result(reply, message, watched);
+    return TRUE;
+  }
+  if (auto ms = string_field(message, "pauseManager")) {
+    auto paused = pause_manager(std::atoi(ms->c_str()));
+    reply_result(reply, message, paused);
     return TRUE;
   }
   if (auto name = string_field(message, "env")) {

@@ -53,6 +53,8 @@
     desktopScene: () => ask({ desktopScene: true }),
     hideWindow: (label) => ask({ hideWindow: String(label) }),
     env: (name) => ask({ env: String(name) }),
+    pauseManager: (ms) => ask({ pauseManager: String(ms) }),
+    watchRoot: (points) => ask({ watchRoot: JSON.stringify(points) }),
   });
 })();
 

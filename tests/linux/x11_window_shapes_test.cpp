@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/linux/x11_screen.h"
@@ -105,6 +107,49 @@ TEST_F(WindowShapesTest, AShapeSetDuringACaptureTakesEffectWhenItEnds) {
   EXPECT_EQ(report.windows, 1u);
   EXPECT_EQ(inside, (std::vector<Rgb>{BENEATH_RGB, BENEATH_RGB}));
   EXPECT_EQ(captured(plain, {{1250, 650}, {1350, 650}}), (std::vector<Rgb>{BENEATH_RGB, MINE_RGB}));
+}
+
+// A compositing manager as far as its selection goes: it owns it until its
+// connection ends, and composites nothing.
+class CompositorSelection {
+ public:
+  CompositorSelection() : display_(XOpenDisplay(nullptr)) {
+    const Window owner =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
+    XSetSelectionOwner(display_, XInternAtom(display_, name.c_str(), False), owner, CurrentTime);
+    XSync(display_, False);
+  }
+  ~CompositorSelection() { XCloseDisplay(display_); }
+  CompositorSelection(const CompositorSelection&) = delete;
+  CompositorSelection& operator=(const CompositorSelection&) = delete;
+
+ private:
+  Display* display_;
+};
+
+// The X server shows a window's transparent pixels black from the moment
+// the compositing manager ends, so the shape for a screen without one comes
+// from the object itself then, with nothing else to tell it; and it comes
+// once: a shape set afterwards stands.
+TEST_F(WindowShapesTest, AWindowTakesItsCutTheMomentTheCompositorEnds) {
+  TestWindow beneath(1100, 500, 400, 300, BENEATH);
+  TestWindow mine(1200, 550, 200, 200, MINE);
+  const std::vector<std::array<int, 2>> points = {{1250, 650}, {1350, 650}};
+  auto compositor = std::make_optional<CompositorSelection>();
+  shapes.set_shape(mine.window(), std::nullopt, std::vector<ShapeRect>{{0, 0, 100, 200}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(captured(plain, points), (std::vector<Rgb>{MINE_RGB, MINE_RGB}));
+
+  compositor.reset();
+  const std::vector<Rgb> cut{MINE_RGB, BENEATH_RGB};
+  EXPECT_EQ(eventually(plain, points, cut), cut);
+
+  shapes.set_shape(mine.window(), std::nullopt);
+  compositor.emplace();
+  compositor.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(captured(plain, points), (std::vector<Rgb>{MINE_RGB, MINE_RGB}));
 }
 
 // A window beneath with no background of its own shows stale pixels until

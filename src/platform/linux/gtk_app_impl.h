@@ -51,9 +51,14 @@ struct WindowRecord {
   // whether it was withdrawn instead.
   SourceId iconify_check;
   bool withdrawn_for_minimise = false;
-  // Without a compositor the window shows only what its page draws.
+  // Without a compositor the window shows only what its page draws: the
+  // parts it named, and the shape they make (none: the whole window).
   bool cut_to_drawn = false;
   std::vector<DrawnPart> drawn_parts;
+  std::optional<std::vector<x11::ShapeRect>> shape;
+  // Counts the changes of shape, so that a wait for the page to draw itself
+  // composited knows whether it still stands.
+  unsigned shape_change = 0;
   // What this window's web view refuses before any request (gtk_navigation):
   // the scope, the first page while its filter is being made, and where the
   // load under way was last redirected.

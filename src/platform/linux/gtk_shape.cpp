@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
@@ -69,23 +70,98 @@ void set_backdrop(WindowRecord& record, bool cut) {
   set_composited_painting(record, !cut);
 }
 
-// Shapes the window as the screen asks now: whole with a compositor, else
-// cut to the parts its page named last (nothing before it named any).
-void apply(WindowRecord& record) {
-  x11::WindowShapes* shapes = record.app->options.window_shapes;
+std::optional<std::uint64_t> x_window(WindowRecord& record) {
   GdkWindow* gdk_window = record.window ? gtk_widget_get_window(record.window) : nullptr;
-  if (!shapes || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
-  const std::uint64_t xid = gdk_x11_window_get_xid(gdk_window);
-  if (composited(record.window)) {
-    shapes->set_shape(xid, std::nullopt);
-    set_backdrop(record, false);
-    tell_page(record, false);
-    return;
-  }
+  if (!record.app->options.window_shapes || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window))
+    return std::nullopt;
+  return gdk_x11_window_get_xid(gdk_window);
+}
+
+// What the window shows without a compositor: the parts its page named.
+std::vector<x11::ShapeRect> cut_shape(WindowRecord& record) {
   // The page's CSS pixels are zoomed for the screen's resolution, besides.
   const double scale = gtk_widget_get_scale_factor(record.window) * page_zoom();
+  return drawn_shape(record.drawn_parts, scale);
+}
+
+// Whole, and cut again the moment the compositor goes.
+void show_whole(WindowRecord& record) {
+  const auto xid = x_window(record);
+  if (!xid) return;
+  record.shape.reset();
+  record.app->options.window_shapes->set_shape(*xid, std::nullopt, cut_shape(record));
+}
+
+// A wait for the page to have drawn itself composited since the change it
+// was started for.
+struct DrawnComposited {
+  App::Impl* app = nullptr;
+  std::string label;
+  unsigned change = 0;
+};
+
+bool still_waiting(const DrawnComposited& wait, WindowRecord*& record) {
+  record = wait.app->find(wait.label);
+  return record && record->window && record->shape_change == wait.change &&
+         composited(record->window);
+}
+
+gboolean on_painted(GdkFrameClock* clock, gpointer data) {
+  auto* wait = static_cast<DrawnComposited*>(data);
+  g_signal_handlers_disconnect_matched(clock, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+  if (WindowRecord* record = nullptr; still_waiting(*wait, record)) {
+    // What GTK drew reaches the server before the shape, sent on another
+    // connection, does.
+    gdk_display_sync(gtk_widget_get_display(record->window));
+    show_whole(*record);
+  }
+  return FALSE;
+}
+
+// The page's second frame since the switch has been handed to GTK: the
+// window is shown whole once GTK has drawn it, at its next paint.
+void on_drawn_composited(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DrawnComposited> wait(static_cast<DrawnComposited*>(data));
+  // A page that cannot answer (not loaded, gone) is shown whole all the same.
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                              result, nullptr)) {
+    g_object_unref(value);
+  }
+  WindowRecord* record = nullptr;
+  if (!still_waiting(*wait, record)) return;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(record->window);
+  if (!clock) return show_whole(*record);
+  g_signal_connect_data(
+      clock, "after-paint", G_CALLBACK(on_painted), wait.release(),
+      [](gpointer data, GClosure*) { delete static_cast<DrawnComposited*>(data); },
+      GConnectFlags{});
+  gtk_widget_queue_draw(GTK_WIDGET(record->view));
+}
+
+// Shapes the window as the screen asks now: whole with a compositor, else
+// cut to the parts its page named last (nothing before it named any). A cut
+// window that a compositor comes to keeps its cut until it shows its page
+// composited: until then the web view draws black, and a software renderer
+// takes up to seconds to its first composited frame. The page's second frame
+// since the switch comes after that one.
+void apply(WindowRecord& record) {
+  const auto xid = x_window(record);
+  if (!xid) return;
+  const unsigned change = ++record.shape_change;
+  if (composited(record.window)) {
+    set_backdrop(record, false);
+    tell_page(record, false);
+    if (!record.shape || !record.view) return show_whole(record);
+    static constexpr char TWO_FRAMES[] =
+        "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));";
+    webkit_web_view_call_async_javascript_function(
+        record.view, TWO_FRAMES, -1, nullptr, nullptr, nullptr, nullptr, on_drawn_composited,
+        new DrawnComposited{record.app, record.label, change});
+    return;
+  }
+  record.shape = cut_shape(record);
+  record.app->options.window_shapes->set_shape(*xid, record.shape);
   set_backdrop(record, true);
-  shapes->set_shape(xid, drawn_shape(record.drawn_parts, scale));
   tell_page(record, true);
 }
 

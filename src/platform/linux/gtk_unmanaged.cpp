@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/linux/gtk_app_impl.h"
@@ -64,24 +65,56 @@ gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   return FALSE;  // the page gets the click as well
 }
 
+// Back to the window that had the keys before the click, if the window still
+// holds them.
+void give_back(WindowRecord& record, Time time) {
+  const auto f = x_window_of(record);
+  if (!f || record.focus_before == 0 || !holds_focus(*f)) return;
+  set_focus(f->display, static_cast<Window>(record.focus_before), time);
+  record.focus_before = 0;
+}
+
+// Whether the pointer, where the crossing found it, is over what the window
+// shows outside captures: its rectangle, cut to its shape where it has one.
+bool pointer_over(const WindowRecord& record, const GdkEventCrossing& event) {
+  GdkWindow* gdk_window = gtk_widget_get_window(record.window);
+  int left = 0, top = 0;
+  gdk_window_get_origin(gdk_window, &left, &top);
+  const int scale = gdk_window_get_scale_factor(gdk_window);
+  const double x = (event.x_root - left) * scale, y = (event.y_root - top) * scale;
+  if (x < 0 || y < 0 || x >= gdk_window_get_width(gdk_window) * scale ||
+      y >= gdk_window_get_height(gdk_window) * scale) {
+    return false;
+  }
+  if (!record.shape) return true;
+  return std::any_of(record.shape->begin(), record.shape->end(), [&](const x11::ShapeRect& r) {
+    return x >= r.x && y >= r.y && x < r.x + static_cast<double>(r.width) &&
+           y < r.y + static_cast<double>(r.height);
+  });
+}
+
 // Several window managers never see the focus leave the window they gave it
 // to, and would not give it back on a click there; so it goes back when the
-// pointer leaves.
+// pointer leaves. A capture that hides the window under the pointer makes a
+// leave too, with the pointer still over where the window shows: that one
+// keeps the focus, and the window is back under the pointer when the capture
+// ends.
 gboolean on_leave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
-  const auto f = x_window_of(*record);
-  if (event->mode != GDK_CROSSING_NORMAL || event->detail == GDK_NOTIFY_INFERIOR || !f ||
-      record->focus_before == 0 || !holds_focus(*f)) {
-    return FALSE;
+  if (event->mode == GDK_CROSSING_NORMAL && event->detail != GDK_NOTIFY_INFERIOR &&
+      !pointer_over(*record, *event)) {
+    give_back(*record, event->time);
   }
-  set_focus(f->display, static_cast<Window>(record->focus_before), event->time);
-  record->focus_before = 0;
   return FALSE;
 }
 
 }  // namespace
 
 bool kept_unmanaged(bool decorations, bool always_on_top) { return !decorations && always_on_top; }
+
+void give_back_focus(WindowRecord& record) {
+  if (record.unmanaged) give_back(record, CurrentTime);
+}
 
 void keep_unmanaged(WindowRecord& record) {
   gtk_widget_realize(record.window);

@@ -19,4 +19,11 @@ bool kept_unmanaged(bool decorations, bool always_on_top);
 // gives it the keyboard, as a click on any window does. Main thread.
 void keep_unmanaged(WindowRecord& record);
 
+// Gives the keyboard back to the window that had it before a click gave it
+// to this one, if this one still holds it; before the window is hidden. A
+// window manager that saw it take the keys hands them on itself when it
+// goes, and a program that takes them late on its word (WM_TAKE_FOCUS)
+// takes them from a window focused meanwhile. Main thread.
+void give_back_focus(WindowRecord& record);
+
 }  // namespace kavren::gtk

@@ -348,7 +348,10 @@ Result<void> App::show(std::string_view label) {
 }
 
 Result<void> App::hide(std::string_view label) {
-  return post_to_window(*this, *impl_, label, [](WindowRecord& r) { gtk_widget_hide(r.window); });
+  return post_to_window(*this, *impl_, label, [](WindowRecord& r) {
+    give_back_focus(r);
+    gtk_widget_hide(r.window);
+  });
 }
 
 Result<void> App::minimise(std::string_view label) {

@@ -2,11 +2,32 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
 
 #include "platform/linux/gtk_app_impl.h"
 
 namespace kavren::gtk {
 namespace {
+
+// WebKit holds the timers of a page it counts as hidden (a minimised or
+// withdrawn window) to about one a second. The page of a window minimised
+// here goes on working, the service's assistant above all, so its timers
+// keep their pace until it is back. Nothing where the feature is unknown.
+void hold_hidden_timers(WindowRecord& record, bool hold) {
+  if (!record.view) return;
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::strcmp(webkit_feature_get_identifier(feature), "HiddenPageDOMTimerThrottling") != 0)
+      continue;
+    WebKitSettings* settings = webkit_web_view_get_settings(record.view);
+    if (webkit_settings_get_feature_enabled(settings, feature) != hold)
+      webkit_settings_set_feature_enabled(settings, feature, hold);
+  }
+  webkit_feature_list_unref(features);
+}
 
 // The time stamp of a property change made now: the server's clock, which
 // every window manager compares user time stamps with.
@@ -36,6 +57,7 @@ void minimise_window(WindowRecord& record) {
   if (record.withdrawn_for_minimise && !gtk_widget_get_visible(record.window))
     return;                               // out of sight already
   record.withdrawn_for_minimise = false;  // shown again by other means
+  hold_hidden_timers(record, false);
   gtk_window_iconify(GTK_WINDOW(record.window));
   if (gtk_widget_get_mapped(record.window) && !record.iconify_check.active())
     record.iconify_check.set(g_timeout_add(ICONIFY_WAIT_MS, check_iconified, &record));
@@ -43,6 +65,7 @@ void minimise_window(WindowRecord& record) {
 
 void unminimise_window(WindowRecord& record) {
   record.iconify_check.remove();
+  hold_hidden_timers(record, true);
   gtk_window_deiconify(GTK_WINDOW(record.window));
   if (record.withdrawn_for_minimise) {
     record.withdrawn_for_minimise = false;

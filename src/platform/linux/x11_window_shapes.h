@@ -67,7 +67,15 @@ class WindowShapes {
   // The bounding shape the window shows outside captures; none: the whole
   // window. Applied at once, or when the capture that hides it ends. Any
   // thread; never waits for the server.
-  void set_shape(std::uint64_t window, std::optional<std::vector<ShapeRect>> shape);
+  //
+  // `without_compositor`: the shape it takes the moment the compositing
+  // manager goes, from a thread of this object's own that watches the
+  // manager's selection. The X server then shows the window's pixels as they
+  // are, its transparent ones black, until the shape comes; the program's
+  // main thread hears of it tens of milliseconds later. None: it keeps
+  // `shape`.
+  void set_shape(std::uint64_t window, std::optional<std::vector<ShapeRect>> shape,
+                 std::optional<std::vector<ShapeRect>> without_compositor = std::nullopt);
 
   // Hides every excluded window that is shown, waits until the screen shows
   // what lies beneath them (X Damage on the root over the uncovered area,

@@ -48,6 +48,13 @@ await settle(() => info("pc-panel"), (w) => w.shape === null || w.shape[2] > S(4
              "the bar cut to its card");
 await __test.click(placed.x + S(60), placed.y + S(38));
 await settle(() => __test.focus(), (f) => f === "pc-panel", "the bar focused by a click");
+// Screenshots hide the bar under the pointer for a moment: that is no leave,
+// and the bar keeps the keys.
+for (let i = 0; i < 3; ++i) {
+  await invoke("pc_screenshot");
+  await __test.settled();
+  same(await __test.focus(), "pc-panel", `the focus after screenshot ${i + 1}`);
+}
 await __test.key("Escape");
 await settle(() => invoke("pc_stopped"), (v) => v === true, "the bar's Escape stops");
 step("Escape in the bar");
@@ -81,4 +88,29 @@ expect(await invoke("pc_stopped") === false, "control mode still on after Escape
 expect(await invoke("pc_end") === null, "second pc_end");
 await settle(() => __test.focus(), (f) => f === "main", "the main window focused after the second pc_end");
 step("from the main window");
+
+// A click on the user's window and then on the bar leaves the keys in the
+// bar when pc_end comes; the main window gets them all the same, from a
+// manager too busy to keep up (paused while pc_end runs), and keeps them
+// when the user's window answers late what the manager asked of it meanwhile
+// (it takes the focus only when it reads the manager's WM_TAKE_FOCUS, as a
+// busy program does).
+expect(await invoke("pc_begin") === null, "pc_begin after the bar");
+await settle(() => info("pc-panel"), (w) => w.mapped, "the bar shown after the bar");
+await __test.settled();
+await __test.click(user.x + 40, user.y + 40);
+await settle(() => __test.focus(), (f) => f === "user", "the user's window focused before the bar");
+// The manager is done with that click before the bar takes the keys, so that
+// it sees the bar take them.
+await __test.settled();
+await __test.click(placed.x + S(60), placed.y + S(38));
+await settle(() => __test.focus(), (f) => f === "pc-panel", "the bar focused before pc_end");
+await __test.pauseManager(500);
+expect(await invoke("pc_end") === null, "pc_end after the bar");
+await settle(() => info("main"), (w) => w.mapped && !w.iconified, "the main window back after the bar");
+await settle(() => __test.focus(), (f) => f === "main", "the main window focused after the bar");
+await __test.userWindow();
+await __test.settled();
+same(await __test.focus(), "main", "the focus once the user's window has read its messages");
+step("pc_end after clicks on a window and the bar");
 return { manager: MANAGER.name, seen, focusAfterMinimise: after };
