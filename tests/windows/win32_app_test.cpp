@@ -378,25 +378,34 @@ TEST_F(Win32App, NothingButTheProgramAnswersForTheLocalHostAndOnlyItsOriginIsLoc
     RequestFrom from;
     Answer answer;
     bool local;  // may call the commands
+    bool loads;  // in the main window, by the navigation rule
   };
   const std::vector<Case> cases = {
-      {"http://kavren.localhost/index.html", RequestFrom::top_frame, Answer::page, true},
+      {"http://kavren.localhost/index.html", RequestFrom::top_frame, Answer::page, true, true},
       // As the runtime normalises them: the same origin.
-      {"http://KAVREN.LocalHost/index.html", RequestFrom::top_frame, Answer::page, true},
-      {"http://kavren%2Elocalhost/index.html", RequestFrom::top_frame, Answer::page, true},
+      {"http://KAVREN.LocalHost/index.html", RequestFrom::top_frame, Answer::page, true, true},
+      {"http://kavren%2Elocalhost/index.html", RequestFrom::top_frame, Answer::page, true, true},
       {"http://kavren.localhost:80/index.html#x", RequestFrom::same_origin_frame, Answer::page,
+       true, true},
+      {"http://kavren.localhost/index.html", RequestFrom::cross_origin_frame, Answer::page, true,
        true},
       // The same host in another form: answered here, never local.
-      {"http://kavren.localhost:8080/index.html", RequestFrom::top_frame, Answer::not_found, false},
-      {"http://user@kavren.localhost/index.html", RequestFrom::top_frame, Answer::not_found, false},
+      {"http://kavren.localhost:8080/index.html", RequestFrom::top_frame, Answer::not_found, false,
+       true},
+      {"http://user@kavren.localhost/index.html", RequestFrom::top_frame, Answer::not_found, false,
+       true},
       {"http://user:pw@kavren.localhost:8080/", RequestFrom::cross_origin_frame, Answer::not_found,
+       false, true},
+      {"http://kavren.localhost:8080/sw.js", RequestFrom::service_worker, Answer::not_found, false,
+       true},
+      // Another host to the navigation rule, which hands it to the browser.
+      {"http://kavren.localhost./index.html", RequestFrom::top_frame, Answer::not_found, false,
        false},
-      {"http://kavren.localhost./index.html", RequestFrom::top_frame, Answer::not_found, false},
-      {"http://kavren.localhost:8080/sw.js", RequestFrom::service_worker, Answer::not_found, false},
-      {"http://kavren.localhost/index.html", RequestFrom::cross_origin_frame, Answer::page, true},
       // Other hosts the wide filters catch go on to the network.
-      {"http://kavren.localhost.example.com/", RequestFrom::top_frame, Answer::network, false},
-      {"http://example.com/?u=x@kavren.localhost", RequestFrom::top_frame, Answer::network, false},
+      {"http://kavren.localhost.example.com/", RequestFrom::top_frame, Answer::network, false,
+       false},
+      {"http://example.com/?u=x@kavren.localhost", RequestFrom::top_frame, Answer::network, false,
+       false},
   };
   ViewRecord& view = build_main();
   for (const Case& c : cases) {
@@ -427,6 +436,7 @@ TEST_F(Win32App, NothingButTheProgramAnswersForTheLocalHostAndOnlyItsOriginIsLoc
                                   : json({{"error", "Command pc_stopped not allowed by ACL"}});
     EXPECT_EQ(call(view, "pc_stopped", json::object(), runtime_address(c.address)), expected)
         << c.address;
+    EXPECT_EQ(!web_.navigate_top(view, runtime_address(c.address))->cancel, c.loads) << c.address;
   }
 
   // A runtime without filters by source kind misses frames of another
