@@ -166,7 +166,9 @@ TEST_F(Win32App, AWebViewIsVisibleWhileItsWindowIsShownAndKeepsItsBoundsWhenMini
     ASSERT_TRUE(pump_until([&] { return (IsWindowVisible(panel) != FALSE) == shown; }));
     drain();
     EXPECT_EQ(bar.visible, std::optional<BOOL>(shown ? TRUE : FALSE));
-    if (shown) EXPECT_TRUE(same(bar.bounds, client(panel)));
+    if (shown) {
+      EXPECT_TRUE(same(bar.bounds, client(panel)));
+    }
   }
 
   // Minimised for control mode, the main window's page keeps its layout and
