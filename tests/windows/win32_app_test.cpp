@@ -447,9 +447,9 @@ TEST_F(Win32App, NothingButTheProgramAnswersForTheLocalHostAndOnlyItsOriginIsLoc
   ASSERT_TRUE(app_->build_window(panel_settings()).ok());
   ViewRecord& panel = *web_.view_of(app_->window_handle(PANEL_LABEL));
   for (const auto& filter : panel.filters) EXPECT_FALSE(filter.kinds.has_value());
-  EXPECT_EQ(web_.request(panel, "http://kavren.localhost:8080/", RequestFrom::top_frame)
-                    ->response.get() != nullptr,
-            true);
+  EXPECT_NE(
+      web_.request(panel, "http://kavren.localhost:8080/", RequestFrom::top_frame)->response.get(),
+      nullptr);
   EXPECT_EQ(web_.request(panel, "http://kavren.localhost:8080/", RequestFrom::cross_origin_frame)
                 ->response.get(),
             nullptr);
