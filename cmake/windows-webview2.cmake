@@ -43,6 +43,17 @@ add_library(webview2::sdk INTERFACE IMPORTED)
 set_target_properties(webview2::sdk PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${shim};${sdk}/build/native/include")
 
+# The runtime version the SDK's own environment options ask for by default;
+# the program's options ask for the same. Its header needs WRL, so the value
+# is read from it here rather than included.
+file(STRINGS ${sdk}/build/native/include/WebView2EnvironmentOptions.h target_line
+     REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L\"[0-9.]+\"")
+if(NOT target_line MATCHES "L\"([0-9.]+)\"")
+  message(FATAL_ERROR "WebView2EnvironmentOptions.h of the SDK names no target runtime version")
+endif()
+set_property(TARGET webview2::sdk PROPERTY
+  INTERFACE_COMPILE_DEFINITIONS "KAVREN_WEBVIEW2_TARGET_VERSION=L\"${CMAKE_MATCH_1}\"")
+
 # The loader ships beside the executable, which loads it from its own folder.
 set(loader_copy ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/WebView2Loader.dll)
 add_custom_command(

@@ -42,6 +42,7 @@ WindowSettings overlay_settings() {
   s.label = std::string(OVERLAY_LABEL);
   s.page = std::string(OVERLAY_PAGE);
   s.title = std::string(OVERLAY_TITLE);
+  s.click_through = true;
   return s;
 }
 
@@ -79,28 +80,53 @@ void exclude_from_capture(Host& host, const CaptureExclusion& exclusion, std::st
   (void)exclusion.exclude(*handle);
 }
 
+namespace {
+
+Result<MonitorArea> primary_monitor_area(Host& host) {
+  auto monitor = host.primary_monitor();
+  if (!monitor) return Error{monitor.error()};
+  if (!*monitor) return error(std::string(NO_MONITOR));
+  return **monitor;
+}
+
+// Window operations are posted; their errors change nothing here.
+void place_overlay(Host& host, const MonitorArea& m) {
+  (void)host.set_position(OVERLAY_LABEL, m.x, m.y);
+  (void)host.set_size(OVERLAY_LABEL, m.width, m.height);
+}
+
+// A bar the user moved goes back to its corner; its size stays as it is.
+void place_panel(Host& host, const MonitorArea& m) {
+  const Point corner = panel_position(m);
+  (void)host.set_position(PANEL_LABEL, corner.x, corner.y);
+}
+
+}  // namespace
+
+Result<void> place_agent_windows(Host& host) {
+  auto monitor = primary_monitor_area(host);
+  if (!monitor) return Error{monitor.error()};
+  if (host.has_window(OVERLAY_LABEL)) place_overlay(host, *monitor);
+  if (host.has_window(PANEL_LABEL)) place_panel(host, *monitor);
+  return {};
+}
+
 void prepare_agent_windows(Host& host, const CaptureExclusion& exclusion,
                            const ReplySender& reply) {
-  auto monitor = host.primary_monitor();
+  auto monitor = primary_monitor_area(host);
   if (!monitor) return reply.send(Error{monitor.error()});
-  if (!*monitor) return reply.send(error(std::string(NO_MONITOR)));
-  const MonitorArea& m = **monitor;
 
-  // Window operations below are posted; their errors change nothing here.
   if (!host.has_window(OVERLAY_LABEL)) {
     if (auto built = host.build_window(overlay_settings()); !built) return reply.send(built);
   }
-  (void)host.set_position(OVERLAY_LABEL, m.x, m.y);
-  (void)host.set_size(OVERLAY_LABEL, m.width, m.height);
+  place_overlay(host, *monitor);
   (void)host.set_click_through(OVERLAY_LABEL, true);
   exclude_from_capture(host, exclusion, OVERLAY_LABEL);
 
   if (!host.has_window(PANEL_LABEL)) {
     if (auto built = host.build_window(panel_settings()); !built) return reply.send(built);
   }
-  // A bar the user moved goes back to its corner; its size stays as it is.
-  const Point corner = panel_position(m);
-  (void)host.set_position(PANEL_LABEL, corner.x, corner.y);
+  place_panel(host, *monitor);
   exclude_from_capture(host, exclusion, PANEL_LABEL);
   reply.send({});
 }

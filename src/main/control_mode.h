@@ -58,6 +58,12 @@ Point panel_position(const MonitorArea& monitor);
 // cannot be had, and the exclusion's own outcome is ignored.
 void exclude_from_capture(Host& host, const CaptureExclusion& exclusion, std::string_view label);
 
+// Places the overlay over the whole primary monitor and the control bar in
+// its bottom-right corner, each when it exists: again whenever the screen's
+// resolution or scale changes. The monitor query's error, or "Monitor
+// topilmadi". Main thread.
+Result<void> place_agent_windows(Host& host);
+
 // Creates the overlay and the control bar when missing and places both.
 // Sends exactly one reply: success, or the monitor query's, "Monitor
 // topilmadi" or a window build's error text. Main thread.

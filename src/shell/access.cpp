@@ -114,7 +114,12 @@ namespace {
 
 bool is_local(std::string_view address) {
   const auto url = parse_url(address);
-  return url && url->scheme == LOCAL_SCHEME && url->has_host && url->host == LOCAL_HOST;
+  if (!url || url->scheme != LOCAL_SCHEME || !url->has_host || url->host != LOCAL_HOST)
+    return false;
+  if (!LOCAL_EXACT) return true;
+  // The normalised text begins with the origin itself and its path only
+  // when there is neither a port nor a user part.
+  return url->port.empty() && url->text.starts_with(std::string(LOCAL_ORIGIN) + "/");
 }
 
 bool any_glob(const std::vector<std::string>& patterns, std::string_view label) {

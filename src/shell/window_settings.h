@@ -42,6 +42,10 @@ struct WindowSettings {
   bool focused = true;
   bool visible = true;
   bool transparent = false;  // window and web view
+  // Lets every pointer event through from the start, as set_click_through
+  // does later: where a window's styles must be final before it is excluded
+  // from capture (Win32 makes it layered), the host builds it so.
+  bool click_through = false;
   // Shows only built-in pages: its web view never shares a web process with
   // a window that shows the service, and paints without the GPU where it
   // can.

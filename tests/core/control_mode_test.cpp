@@ -95,7 +95,9 @@ TEST(AgentWindows, SettingsOfBothWindows) {
   EXPECT_EQ(overlay.page, "pc-overlay.html");
   EXPECT_EQ(overlay.title, "Kavren AI");
   EXPECT_FALSE(overlay.inner_size.has_value());
+  EXPECT_TRUE(overlay.click_through);
   const WindowSettings panel = panel_settings();
+  EXPECT_FALSE(panel.click_through);
   EXPECT_EQ(panel.label, "pc-panel");
   EXPECT_EQ(panel.page, "pc-panel.html");
   EXPECT_EQ(panel.title, "Kavren AI \u2014 boshqaruv");

@@ -217,6 +217,54 @@ test('the overlay takes no pointer events', async () => {
 const DRAWN_HOST = `window.__drawn = [];
   window.webkit = { messageHandlers: { kavren_drawn: {
     postMessage: (parts) => window.__drawn.push(JSON.parse(JSON.stringify(parts))) } } };`;
+// WebView2 has one message channel for the bridge and the parts alike.
+const WEBVIEW2_HOST = `window.__posted = [];
+  window.chrome = { webview: { addEventListener() {},
+    postMessage: (message) => window.__posted.push(JSON.parse(JSON.stringify(message))) } };`;
+
+test('on WebView2 the page names its parts as a message of their own', async () => {
+  const { page, problems, close } = await overlay();
+  try {
+    await page.addInitScript(WEBVIEW2_HOST);
+    await page.goto(`${pages.base}/pc-overlay.html`);
+    await page.waitForFunction(() => window.__posted.length > 0);
+    const [message] = await page.evaluate(() => window.__posted);
+    assert.deepEqual(Object.keys(message), ['drawn']);
+    assert.deepEqual(message.drawn[0], { x: 0, y: 0, width: 1280, height: 720, radius: 12, band: 4 });
+    assert.equal(message.drawn.length, 2);
+    assert.deepEqual(problems, []);
+  } finally { await close(); }
+});
+
+// A page the host hides: its timers may not be held back (WebView2 runs
+// without background throttling), so its loop stops until it shows again.
+const HIDDEN = `window.__hidden = true;
+  Object.defineProperty(document, 'hidden', { get: () => window.__hidden });
+  Object.defineProperty(document, 'visibilityState',
+                        { get: () => (window.__hidden ? 'hidden' : 'visible') });
+  window.__timers = 0;
+  const setTimer = window.setTimeout;
+  window.setTimeout = function () { window.__timers++; return setTimer.apply(window, arguments); };`;
+
+for (const file of ['pc-overlay.html', 'pc-panel.html']) {
+  test(`hidden, ${file} wakes for nothing until it is shown`, async () => {
+    const { page, problems, close } = await overlay();
+    try {
+      await page.addInitScript(HIDDEN);
+      await page.goto(`${pages.base}/${file}`);
+      await page.waitForTimeout(300);
+      const hidden = await page.evaluate(() => window.__timers);
+      await page.waitForTimeout(500);
+      assert.equal(await page.evaluate(() => window.__timers), hidden);
+      await page.evaluate(() => {
+        window.__hidden = false;
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await page.waitForFunction((n) => window.__timers > n + 5, hidden, { timeout: 2000 });
+      assert.deepEqual(problems, []);
+    } finally { await close(); }
+  });
+}
 
 test('the page names the edge and the pill where it rests, and follows both', async () => {
   const { page, problems, close } = await openPage(browser, null, { viewport: { width: 1280, height: 720 } });

@@ -150,16 +150,30 @@ test('the ring turns every 1.4 s and the face turns back at the same pace', asyn
   } finally { await close(); }
 });
 
-test('the page names its card as what it draws', async () => {
-  const { page, problems, close } = await openPage(browser, null, { viewport: WINDOW });
-  try {
-    await page.addInitScript(`window.__drawn = [];
-      window.webkit = { messageHandlers: { kavren_drawn: {
-        postMessage: (parts) => window.__drawn.push(JSON.parse(JSON.stringify(parts))) } } };`);
-    await page.goto(`${pages.base}/pc-panel.html`);
-    await page.waitForFunction(() => window.__drawn.length > 0);
-    assert.deepEqual(await page.evaluate(() => window.__drawn.at(-1)),
-                     [{ x: 6, y: 6, width: 428, height: 64, radius: 18 }]);
-    assert.deepEqual(problems, []);
-  } finally { await close(); }
-});
+// What each host gives the page to name what it draws: WebKitGTK a message
+// handler of its own, WebView2 its one message channel, where the parts come
+// as a message that names them.
+const DRAWN_HOSTS = {
+  webkit: `window.__drawn = [];
+    window.webkit = { messageHandlers: { kavren_drawn: {
+      postMessage: (parts) => window.__drawn.push(JSON.parse(JSON.stringify(parts))) } } };`,
+  webview2: `window.__drawn = [];
+    window.chrome = { webview: { addEventListener() {}, postMessage: (message) => {
+      const copy = JSON.parse(JSON.stringify(message));
+      window.__drawn.push(Object.keys(copy).join() === 'drawn' ? copy.drawn : copy);
+    } } };`,
+};
+
+for (const [host, init] of Object.entries(DRAWN_HOSTS)) {
+  test(`the page names its card as what it draws (${host})`, async () => {
+    const { page, problems, close } = await openPage(browser, null, { viewport: WINDOW });
+    try {
+      await page.addInitScript(init);
+      await page.goto(`${pages.base}/pc-panel.html`);
+      await page.waitForFunction(() => window.__drawn.length > 0);
+      assert.deepEqual(await page.evaluate(() => window.__drawn.at(-1)),
+                       [{ x: 6, y: 6, width: 428, height: 64, radius: 18 }]);
+      assert.deepEqual(problems, []);
+    } finally { await close(); }
+  });
+}

@@ -1,13 +1,20 @@
 // A fake WebView2 for the host's tests: an environment, controllers, web
 // views and event arguments made of test-only COM objects over the SDK's own
 // interfaces. It records what the host asks of it and raises the events a
-// page would cause, and the failures of its processes. Events the real
-// runtime raises on its own (a controller made, a navigation committed) come
-// later through the thread's message loop, as WebView2's do; everything runs
-// on the thread that made the fake.
+// page would cause, and the failures of its processes. It keeps the runtime's
+// documented contract where a fake that answers at once would hide faults:
+// completions (a controller made, a document script added) and navigations
+// come later through the thread's message loop, after the call returned; a
+// document script applies only to documents created after its completion;
+// resource filters match by the documented wildcard rule over the whole
+// address, and whatever no filter catches goes to the network; a renderer
+// that stops answering is reported again every few seconds; a background
+// colour is only opaque or fully transparent. Everything runs on the thread
+// that made the fake.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "platform/windows/win32_text.h"
+#include "shell/url.h"
 #include "webview2_stubs.h"
 
 namespace kavren::win32::testing_support {
@@ -31,6 +39,59 @@ inline LPWSTR co_text(const std::wstring& text) {
 
 inline std::wstring wide(const std::string& text) { return *to_utf16(text); }
 inline std::string narrow(const std::wstring& text) { return *to_utf8(text); }
+
+// The documented filter rule: `*` matches any run of characters, `?` one,
+// and a backslash makes either stand for itself; the whole text must match.
+inline bool wildcard_match(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    const bool escaped = p + 1 < pattern.size() && pattern[p] == '\\' &&
+                         (pattern[p + 1] == '*' || pattern[p + 1] == '?');
+    if (p < pattern.size() && !escaped && pattern[p] == '*') {
+      star = ++p;
+      resume = t;
+    } else if (p < pattern.size() &&
+               (escaped ? pattern[p + 1] == text[t] : pattern[p] == '?' || pattern[p] == text[t])) {
+      p += escaped ? 2 : 1;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// The address as the runtime matches filters against it: normalised as the
+// URL standard says (scheme and host in lower case, escapes in the host
+// decoded, the default port dropped, an empty path made "/"), without its
+// fragment.
+inline std::string runtime_address(const std::string& uri) {
+  std::string text = uri;
+  if (const auto slashes = text.find("://"); slashes != std::string::npos) {
+    const auto start = slashes + 3;
+    const auto end = std::min(text.find_first_of("/?#", start), text.size());
+    const auto at = text.rfind('@', end);
+    const auto host = at == std::string::npos || at < start ? start : at + 1;
+    std::string decoded;
+    for (std::size_t i = host; i < end; ++i) {
+      if (text[i] == '%' && i + 2 < end && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += text[i];
+      }
+    }
+    text = text.substr(0, host) + decoded + text.substr(end);
+  }
+  const auto url = parse_url(text);
+  if (!url) return uri;
+  return url->text.substr(0, url->text.find('#'));
+}
 
 // IUnknown for a fake: the interfaces it answers for, and a count of
 // references that ends it.
@@ -303,16 +364,38 @@ class FakeResourceArgs final : public ComObject<ICoreWebView2WebResourceRequeste
 
 class FakeWebView2;
 
+// Where a request comes from, as WebView2's filters tell them apart: the
+// older call catches the top frame and same-origin frames only.
+enum class RequestFrom { top_frame, same_origin_frame, cross_origin_frame, service_worker };
+
+// A resource filter the host added; no kinds: the older call.
+struct FilterRecord {
+  std::string uri;
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context{};
+  std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS> kinds;
+};
+
+// A top-level document the web view created, and the document scripts that
+// were ready for it.
+struct DocumentRecord {
+  std::string uri;
+  std::vector<std::string> scripts;
+};
+
 // One web view and its controller, as the fake world records them.
 struct ViewRecord {
   HWND parent = nullptr;
   int environment = 0;  // which environment made it, counted from 1
   SettingsRecord settings;
-  std::vector<std::string> document_scripts;
+  std::vector<std::string> document_scripts;  // as added, in order
+  std::vector<std::string> ready_scripts;     // as their completions came
+  std::vector<DocumentRecord> documents;
   std::vector<std::string> executed;
   std::vector<std::string> posted;       // PostWebMessageAsJson, in order
   std::vector<std::string> navigations;  // Navigate, in order
-  std::vector<std::pair<std::string, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters;
+  std::vector<FilterRecord> filters;
+  // Requests no filter caught, or whose handler gave no response.
+  std::vector<std::string> sent_to_network;
   std::string source;
   int completed_loads = 0;
   std::optional<RECT> bounds;
@@ -351,6 +434,15 @@ class FakeWebView2 {
   EnvironmentFactory factory();
   HRESULT fail_with = S_OK;
   std::vector<std::optional<std::wstring>> profiles;  // one per environment asked for
+  // The options' browser arguments, one per environment asked for.
+  std::vector<std::wstring> browser_arguments;
+  // Web views have ICoreWebView2_22 and its filters by source kind, as
+  // runtimes from 2024 on do.
+  bool source_kinds = true;
+  // The completion of every document script added from now on carries this.
+  HRESULT script_failure = S_OK;
+  // While set, a controller asked for never comes.
+  bool hold_controllers = false;
 
   std::vector<std::unique_ptr<ViewRecord>> views;
   // The window's latest web view.
@@ -367,18 +459,39 @@ class FakeWebView2 {
   ComPtr<FakeNavigationArgs> navigate_sub_frame(ViewRecord& view, const std::string& uri);
   void post_from_top_frame(ViewRecord& view, const std::string& source, const std::string& json);
   ComPtr<FakeNewWindowArgs> open_window(ViewRecord& view, const std::string& uri);
-  ComPtr<FakeResourceArgs> request(ViewRecord& view, const std::string& uri);
+  // A request for `uri`: the host's handler sees it when one of its filters
+  // catches it, and it goes to the network when none does or the handler
+  // answers nothing.
+  ComPtr<FakeResourceArgs> request(ViewRecord& view, const std::string& uri,
+                                   RequestFrom from = RequestFrom::top_frame);
 
   // A process of the view fails, as WebView2 reports it. The browser
   // process's end is reported to every view of its environment, which
   // makes no web view any more and whose views take no navigation.
   void fail_process(ViewRecord& view, COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // The view's renderer stops answering for `lasting`: reported at once and
+  // again every UNRESPONSIVE_EVERY while it lasts, the clock moved on by
+  // `advance_clock` between reports and to the end.
+  static constexpr std::chrono::seconds UNRESPONSIVE_EVERY{5};
+  void stall(ViewRecord& view, std::chrono::milliseconds lasting);
+  std::function<void(std::chrono::milliseconds)> advance_clock;
   // What the runtime shows by itself after a renderer ended: an error page
   // that loads with no navigation the host was asked about.
   void show_error_page(ViewRecord& view);
   // Ends the load held under way: committed and loaded, or failed without
   // a document (as when its renderer died).
   void end_load(ViewRecord& view, bool success);
+
+  // How many of the runtime's calls into the host (events, completions) are
+  // on the stack now: work the host runs while it is above 0 runs inside one.
+  int in_handler() const { return depth_; }
+  // Calls a handler of the host's, as the runtime does.
+  template <class Handler, class... Args>
+  void raise(Handler* handler, Args... args) {
+    ++depth_;
+    handler->Invoke(args...);
+    --depth_;
+  }
 
   // Runs `work` later from the message loop, as WebView2's own events come.
   void later(std::function<void()> work);
@@ -396,6 +509,7 @@ class FakeWebView2 {
   std::map<ViewRecord*, ComPtr<ICoreWebView2>> web_views_;
   HWND queue_window_ = nullptr;
   std::deque<std::function<void()>> queue_;
+  int depth_ = 0;
 };
 
 }  // namespace kavren::win32::testing_support

@@ -4,12 +4,31 @@
 
 namespace kavren::win32::testing_support {
 
-class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
+// The web view's interfaces from ICoreWebView2_2 on, each a step of one
+// chain: the fake answers for all of them or, as an old runtime, for none.
+inline const IID* const LATER_WEB_VIEW_INTERFACES[] = {
+    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,  &IID_ICoreWebView2_4,  &IID_ICoreWebView2_5,
+    &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,  &IID_ICoreWebView2_9,
+    &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12, &IID_ICoreWebView2_13,
+    &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16, &IID_ICoreWebView2_17,
+    &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20, &IID_ICoreWebView2_21,
+    &IID_ICoreWebView2_22};
+
+class FakeWebView final
+    : public ComObject<ICoreWebView2_22Stub<ICoreWebView2Stub<ICoreWebView2_22>>> {
  public:
   FakeWebView(FakeWebView2& world, ViewRecord& record)
       : ComObject({&IID_ICoreWebView2}), world_(world), record_(record) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (world_.source_kinds) {
+      for (const IID* later : LATER_WEB_VIEW_INTERFACES) {
+        if (!IsEqualIID(iid, *later)) continue;
+        *out = static_cast<ICoreWebView2_22*>(this);
+        AddRef();
+        return S_OK;
+      }
+    }
     const HRESULT result = ComObject::QueryInterface(iid, out);
     if (result == E_NOINTERFACE) record_.refused_interfaces.push_back(iid);
     return result;
@@ -32,14 +51,28 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
-    record_.document_scripts.push_back(narrow(script));
-    if (handler) handler->Invoke(S_OK, L"script");
+    const std::string text = narrow(script);
+    record_.document_scripts.push_back(text);
+    // The runtime answers once its renderer side has the script, after a
+    // navigation started with it would already be under way; only documents
+    // created from then on run it.
+    auto done =
+        std::make_shared<ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>(
+            ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(
+                handler));
+    const HRESULT outcome = world_.script_failure;
+    world_.later([this, done, text, outcome] {
+      world_.later([this, done, text, outcome] {
+        if (SUCCEEDED(outcome)) record_.ready_scripts.push_back(text);
+        if (*done) world_.raise(done->get(), outcome, SUCCEEDED(outcome) ? L"script" : nullptr);
+      });
+    });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     record_.executed.push_back(narrow(script));
-    if (handler) handler->Invoke(S_OK, L"null");
+    if (handler) world_.raise(handler, S_OK, L"null");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -80,7 +113,14 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub<>> {
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
-    record_.filters.emplace_back(narrow(uri), context);
+    record_.filters.push_back(FilterRecord{uri ? narrow(uri) : "", context, std::nullopt});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) return E_INVALIDARG;
+    record_.filters.push_back(FilterRecord{uri ? narrow(uri) : "", context, kinds});
     return S_OK;
   }
 
@@ -118,6 +158,7 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) override {
+    if (colour.A != 0 && colour.A != 255) return E_INVALIDARG;
     record_.background = colour;
     return S_OK;
   }
@@ -148,9 +189,10 @@ class FakeEnvironment final : public ComObject<ICoreWebView2EnvironmentStub<>> {
     ICoreWebView2* view = world_.web_view(record);
     auto controller = make_fake<FakeController>(record, view);
     auto done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-    world_.later([done = std::make_shared<decltype(done)>(std::move(done)),
+    if (world_.hold_controllers) return S_OK;
+    world_.later([this, done = std::make_shared<decltype(done)>(std::move(done)),
                   controller = std::make_shared<ComPtr<FakeController>>(std::move(controller))] {
-      (*done)->Invoke(S_OK, controller->get());
+      world_.raise(done->get(), S_OK, static_cast<ICoreWebView2Controller*>(controller->get()));
     });
     return S_OK;
   }
@@ -213,9 +255,16 @@ inline ICoreWebView2* FakeWebView2::web_view(ViewRecord& view) {
 }
 
 inline EnvironmentFactory FakeWebView2::factory() {
-  return [this](const wchar_t* profile,
+  return [this](const wchar_t* profile, ICoreWebView2EnvironmentOptions* options,
                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
     profiles.push_back(profile ? std::optional<std::wstring>(profile) : std::nullopt);
+    LPWSTR arguments = nullptr;
+    if (options && SUCCEEDED(options->get_AdditionalBrowserArguments(&arguments)) && arguments) {
+      browser_arguments.emplace_back(arguments);
+      CoTaskMemFree(arguments);
+    } else {
+      browser_arguments.emplace_back();
+    }
     if (FAILED(fail_with)) return fail_with;
     environments_alive_.push_back(true);
     const int number = static_cast<int>(environments_alive_.size());
@@ -224,7 +273,7 @@ inline EnvironmentFactory FakeWebView2::factory() {
     auto done =
         std::make_shared<ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>(
             ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler));
-    later([done, made] { (*done)->Invoke(S_OK, made); });
+    later([this, done, made] { raise(done->get(), S_OK, made); });
     return S_OK;
   };
 }
@@ -234,7 +283,7 @@ inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_top(ViewRecord& view,
   const UINT64 id = next_navigation_++;
   auto args = make_fake<FakeNavigationArgs>(wide(uri), id);
   if (view.browser_gone) return args;
-  for (auto& handler : view.navigation_starting) handler->Invoke(web_view(view), args.get());
+  for (auto& handler : view.navigation_starting) raise(handler.get(), web_view(view), args.get());
   if (args->cancel) return args;
   if (view.hold_loads) {
     view.load_under_way.emplace(uri, id);
@@ -247,31 +296,47 @@ inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_top(ViewRecord& view,
 inline ComPtr<FakeNavigationArgs> FakeWebView2::navigate_sub_frame(ViewRecord& view,
                                                                    const std::string& uri) {
   auto args = make_fake<FakeNavigationArgs>(wide(uri), next_navigation_++);
-  for (auto& handler : view.frame_navigation_starting) handler->Invoke(web_view(view), args.get());
+  for (auto& handler : view.frame_navigation_starting) {
+    raise(handler.get(), web_view(view), args.get());
+  }
   return args;
 }
 
 inline void FakeWebView2::commit(ViewRecord& view, const std::string& uri, UINT64 id,
                                  BOOL error_page) {
   view.source = uri;
+  view.documents.push_back(DocumentRecord{uri, view.ready_scripts});
   auto loading = make_fake<FakeContentLoadingArgs>(id, error_page);
-  for (auto& handler : view.content_loading) handler->Invoke(web_view(view), loading.get());
+  for (auto& handler : view.content_loading) raise(handler.get(), web_view(view), loading.get());
   ++view.completed_loads;
   auto completed = make_fake<FakeCompletedArgs>(id, !error_page);
-  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), completed.get());
+  for (auto& handler : view.navigation_completed) {
+    raise(handler.get(), web_view(view), completed.get());
+  }
 }
 
 inline void FakeWebView2::fail_process(ViewRecord& view, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   auto args = make_fake<FakeProcessFailedArgs>(kind);
   if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-    for (auto& handler : view.process_failed) handler->Invoke(web_view(view), args.get());
+    for (auto& handler : view.process_failed) raise(handler.get(), web_view(view), args.get());
     return;
   }
   environments_alive_[static_cast<std::size_t>(view.environment - 1)] = false;
   for (auto& each : views) {
     if (each->environment != view.environment || each->closed || each->browser_gone) continue;
     each->browser_gone = true;
-    for (auto& handler : each->process_failed) handler->Invoke(web_view(*each), args.get());
+    for (auto& handler : each->process_failed) raise(handler.get(), web_view(*each), args.get());
+  }
+}
+
+inline void FakeWebView2::stall(ViewRecord& view, std::chrono::milliseconds lasting) {
+  std::chrono::milliseconds passed{0};
+  for (;;) {
+    fail_process(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    const auto step = std::min<std::chrono::milliseconds>(UNRESPONSIVE_EVERY, lasting - passed);
+    if (advance_clock) advance_clock(step);
+    passed += step;
+    if (passed >= lasting) return;
   }
 }
 
@@ -287,25 +352,45 @@ inline void FakeWebView2::end_load(ViewRecord& view, bool success) {
     return;
   }
   auto completed = make_fake<FakeCompletedArgs>(id, FALSE);
-  for (auto& handler : view.navigation_completed) handler->Invoke(web_view(view), completed.get());
+  for (auto& handler : view.navigation_completed) {
+    raise(handler.get(), web_view(view), completed.get());
+  }
 }
 
 inline void FakeWebView2::post_from_top_frame(ViewRecord& view, const std::string& source,
                                               const std::string& json) {
   auto args = make_fake<FakeMessageArgs>(wide(source), wide(json));
-  for (auto& handler : view.web_message) handler->Invoke(web_view(view), args.get());
+  for (auto& handler : view.web_message) raise(handler.get(), web_view(view), args.get());
 }
 
 inline ComPtr<FakeNewWindowArgs> FakeWebView2::open_window(ViewRecord& view,
                                                            const std::string& uri) {
   auto args = make_fake<FakeNewWindowArgs>(wide(uri));
-  for (auto& handler : view.new_window) handler->Invoke(web_view(view), args.get());
+  for (auto& handler : view.new_window) raise(handler.get(), web_view(view), args.get());
   return args;
 }
 
-inline ComPtr<FakeResourceArgs> FakeWebView2::request(ViewRecord& view, const std::string& uri) {
-  auto args = make_fake<FakeResourceArgs>(wide(uri));
-  for (auto& handler : view.resource) handler->Invoke(web_view(view), args.get());
+inline ComPtr<FakeResourceArgs> FakeWebView2::request(ViewRecord& view, const std::string& uri,
+                                                      RequestFrom from) {
+  const std::string address = runtime_address(uri);
+  auto args = make_fake<FakeResourceArgs>(wide(address));
+  const auto caught = [&](const FilterRecord& filter) {
+    if (!wildcard_match(filter.uri, address)) return false;
+    if (filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL &&
+        filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT) {
+      return false;
+    }
+    if (!filter.kinds)
+      return from == RequestFrom::top_frame || from == RequestFrom::same_origin_frame;
+    const auto kind = from == RequestFrom::service_worker
+                          ? COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER
+                          : COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+    return (*filter.kinds & kind) != 0;
+  };
+  if (std::any_of(view.filters.begin(), view.filters.end(), caught)) {
+    for (auto& handler : view.resource) raise(handler.get(), web_view(view), args.get());
+  }
+  if (!args->response) view.sent_to_network.push_back(address);
   return args;
 }
 

@@ -49,9 +49,34 @@ inline bool pump_until(const std::function<bool()>& done) {
   return true;
 }
 
+// Dispatches every message already queued, without waiting for more.
+inline void drain() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 }  // namespace kavren::win32::testing_support
 
 namespace kavren::win32 {
+
+// The App's opener: the fake one, after `before` (when set) has run, as the
+// system's handler would run its own code first.
+class HookedOpener final : public Opener {
+ public:
+  HookedOpener(const Opener& inner, const std::function<void()>& before)
+      : inner_(inner), before_(before) {}
+  Result<void> open(const std::string& target) const override {
+    if (before_) before_();
+    return inner_.open(target);
+  }
+
+ private:
+  const Opener& inner_;
+  const std::function<void()>& before_;
+};
 
 class Win32App : public testing::Test {
  protected:
@@ -70,11 +95,15 @@ class Win32App : public testing::Test {
     STOP.store(false);
     ACTIVE.store(false);
     AppOptions options;
-    options.opener = &opener_;
+    options.opener = &hooked_opener_;
     options.dispatch = [this](Call& call) { return dispatch_command(call, *commands_); };
     options.create_environment = web_.factory();
     options.show_missing_runtime = [this] { ++dialogs_; };
     options.profile = profile_.path().wstring();
+    options.regions = &desktop_.regions;
+    options.web_view_wait = web_view_wait_;
+    options.clock = [this] { return clock_; };
+    web_.advance_clock = [this](std::chrono::milliseconds by) { clock_ += by; };
     if (hold_reloads_) {
       options.reload_timer = [this](std::string_view label, std::chrono::milliseconds delay,
                                     std::function<void()> due) {
@@ -96,7 +125,7 @@ class Win32App : public testing::Test {
   // The main window, built as the set-up hook builds it, with its first
   // page loaded.
   ViewRecord& build_main() {
-    const auto built = app_->build_window(main_window_settings(opener_));
+    const auto built = app_->build_window(main_window_settings(app_->opener()));
     EXPECT_TRUE(built.ok()) << (built ? "" : built.error());
     ViewRecord* view = web_.view_of(app_->window_handle(MAIN_LABEL));
     EXPECT_NE(view, nullptr);
@@ -135,11 +164,17 @@ class Win32App : public testing::Test {
     return json::parse(envelope["reply"].get<std::string>());
   }
 
-  // Set before SetUp: reloads wait in `held_` instead of on a timer.
+  // Set before SetUp: reloads wait in `held_` instead of on a timer; the
+  // longest wait for WebView2.
   bool hold_reloads_ = false;
+  std::chrono::milliseconds web_view_wait_ = WEB_VIEW_WAIT;
+  // The App's clock, which the fake's stalls move on.
+  std::chrono::steady_clock::time_point clock_{std::chrono::hours(1)};
   std::vector<HeldReload> held_;
   FakeWebView2 web_;  // outlives the windows, whose web views it holds
   fake::FakeOpener opener_;
+  std::function<void()> while_opening_;
+  HookedOpener hooked_opener_{opener_, while_opening_};
   fake::FakeCaptureExclusion exclusion_;
   DesktopPlatform desktop_;
   testing_support::ScratchFolder profile_;

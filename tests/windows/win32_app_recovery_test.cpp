@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using testing_support::drain;
 using testing_support::pump_until;
 using testing_support::ViewRecord;
 
@@ -31,15 +32,6 @@ constexpr auto BROWSER_EXITED = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS
 const std::string OVERLAY_PAGE = std::string(LOCAL_ORIGIN) + "/pc-overlay.html";
 const std::string PANEL_PAGE = std::string(LOCAL_ORIGIN) + "/pc-panel.html";
 const json DONE = {{"value", nullptr}};
-
-// Dispatches every message already queued, without waiting for more.
-void drain() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 std::string status_script(const std::string& text) {
   return "window.setStatus && setStatus(" + js_string(text) + ")";
@@ -74,10 +66,11 @@ TEST_F(Win32AppRecovery, TheAgentWindowsComeBackInTheirStateAheadOfWhatWasPosted
       pump_until([&] { return overlay.executed.size() == 1 && panel.executed.size() == 1; }));
   EXPECT_EQ(panel.executed, std::vector<std::string>{status_script("Fayllar")});
 
-  // The overlay's renderer crashes and the bar's stops answering; the
-  // runtime then shows an error page of its own, which is not the overlay.
+  // The overlay's renderer crashes and the bar's stops answering for good;
+  // the runtime then shows an error page of its own, which is not the
+  // overlay.
   web_.fail_process(overlay, RENDERER_EXITED);
-  web_.fail_process(panel, RENDERER_UNRESPONSIVE);
+  web_.stall(panel, STALL_RELOAD_AFTER + FakeWebView2::UNRESPONSIVE_EVERY);
   web_.show_error_page(overlay);
   ASSERT_EQ(held_.size(), 2u);
   EXPECT_EQ(held_[0].label, OVERLAY_LABEL);
@@ -203,7 +196,11 @@ TEST_F(Win32AppRecovery, OnlyTheTopPagesFailuresReloadItAndQuickOnesInARowWaitLo
 
   std::vector<std::chrono::milliseconds> waits;
   for (std::size_t i = 0; i < 6; ++i) {
-    web_.fail_process(view, i % 2 ? RENDERER_UNRESPONSIVE : RENDERER_EXITED);
+    if (i % 2) {
+      web_.stall(view, STALL_RELOAD_AFTER + FakeWebView2::UNRESPONSIVE_EVERY);
+    } else {
+      web_.fail_process(view, RENDERER_EXITED);
+    }
     // A renderer that goes on not answering is reported again; the reload
     // that waits is not asked for twice.
     web_.fail_process(view, RENDERER_UNRESPONSIVE);
@@ -219,6 +216,30 @@ TEST_F(Win32AppRecovery, OnlyTheTopPagesFailuresReloadItAndQuickOnesInARowWaitLo
   held_.front().due();
   drain();
   EXPECT_EQ(view.navigations.size(), 7u);
+}
+
+TEST_F(Win32AppRecovery, AStallThatEndsKeepsThePageAndOneThatGoesOnReloadsIt) {
+  ViewRecord& view = build_bar();
+  ASSERT_TRUE(pump_until([&] { return view.completed_loads == 1; }));
+  // A busy machine stalls the page for a moment, now and then: each time
+  // the reports stop before the limit, and the page keeps its state.
+  const auto short_stall = STALL_RELOAD_AFTER - std::chrono::seconds(3);
+  for (int i = 0; i < 3; ++i) {
+    web_.stall(view, short_stall);
+    clock_ += STALL_ENDED + std::chrono::seconds(1);
+  }
+  drain();
+  EXPECT_TRUE(held_.empty());
+  EXPECT_EQ(view.navigations.size(), 1u);
+
+  // A renderer that goes on not answering: the page is loaded anew once the
+  // reports have lasted the limit, and only once.
+  web_.stall(view, STALL_RELOAD_AFTER + 2 * FakeWebView2::UNRESPONSIVE_EVERY);
+  ASSERT_EQ(held_.size(), 1u);
+  held_[0].due();
+  ASSERT_TRUE(pump_until([&] { return view.completed_loads == 2; }));
+  EXPECT_EQ(view.navigations, (std::vector<std::string>{PANEL_PAGE, PANEL_PAGE}));
+  EXPECT_EQ(held_.size(), 1u);
 }
 
 TEST_F(Win32AppRecovery, AWindowGoneWhileItsReloadWaitsIsNotTouched) {
@@ -300,7 +321,7 @@ TEST_F(Win32AppRecovery, ABrowserProcessThatEndedGivesEveryWindowANewWebView) {
   EXPECT_EQ(new_main.navigations, std::vector<std::string>{testing_support::LOCAL_PAGE});
   EXPECT_EQ(made[1]->navigations, std::vector<std::string>{OVERLAY_PAGE});
   ASSERT_TRUE(made[1]->background.has_value());
-  EXPECT_EQ(made[1]->background->A, 0);
+  EXPECT_EQ(made[1]->background->A, 255);
   EXPECT_EQ(made[1]->executed, std::vector<std::string>{std::string(OVERLAY_START)});
   EXPECT_EQ(made[2]->executed,
             (std::vector<std::string>{status_script("Fayllar"), status_script("Qayta")}));

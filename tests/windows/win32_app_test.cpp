@@ -17,6 +17,7 @@ namespace kavren::win32 {
 namespace {
 
 using nlohmann::json;
+using testing_support::drain;
 using testing_support::FakeWebView2;
 using testing_support::LOCAL_PAGE;
 using testing_support::pump_until;
@@ -100,14 +101,116 @@ TEST_F(Win32App, MainWindowIsBuiltCentredAtTheMonitorsScale) {
   EXPECT_EQ(view.bounds->bottom - view.bounds->top, inner.cy);
   EXPECT_EQ(view.visible, std::optional<BOOL>(TRUE));
   EXPECT_EQ(view.navigations, std::vector<std::string>{"http://kavren.localhost/index.html"});
-  ASSERT_EQ(view.filters.size(), 1u);
-  EXPECT_EQ(view.filters[0].first, "http://kavren.localhost/*");
-  EXPECT_EQ(view.filters[0].second, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  ASSERT_EQ(view.filters.size(), 2u);
+  EXPECT_EQ(view.filters[0].uri, "http://kavren.localhost*");
+  EXPECT_EQ(view.filters[1].uri, "http://*@kavren.localhost*");
+  for (const auto& filter : view.filters) {
+    EXPECT_EQ(filter.context, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    EXPECT_EQ(filter.kinds, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  }
   EXPECT_EQ(view.settings.web_message, std::optional<BOOL>(TRUE));
   EXPECT_EQ(view.settings.dev_tools, std::optional<BOOL>(FALSE));
   EXPECT_EQ(view.settings.script, std::optional<BOOL>(TRUE));
   ASSERT_EQ(web_.profiles.size(), 1u);
   EXPECT_EQ(web_.profiles[0], profile_.path().wstring());
+  // Its page keeps its pace while control mode minimises the window.
+  EXPECT_EQ(web_.browser_arguments,
+            std::vector<std::wstring>{
+                L"--disable-background-timer-throttling --disable-backgrounding-occluded-windows"});
+}
+
+TEST_F(Win32App, EveryWindowsFirstDocumentAlreadyRunsItsScripts) {
+  // The runtime answers an added script only after a navigation started
+  // with it would be under way; the first page calls the bridge at once.
+  ViewRecord& main_view = build_main();
+  ASSERT_EQ(main_view.document_scripts.size(), 3u);
+  ASSERT_FALSE(main_view.documents.empty());
+  EXPECT_EQ(main_view.documents.front().uri, LOCAL_PAGE);
+  EXPECT_TRUE(main_view.documents.front().scripts == main_view.document_scripts)
+      << main_view.documents.front().scripts.size() << " of 3 scripts ran";
+  ASSERT_TRUE(app_->build_window(panel_settings()).ok());
+  ViewRecord& panel = *web_.view_of(app_->window_handle(PANEL_LABEL));
+  ASSERT_TRUE(pump_until([&] { return !panel.documents.empty(); }));
+  EXPECT_TRUE(panel.documents.front().scripts == panel.document_scripts)
+      << panel.documents.front().scripts.size() << " of 2 scripts ran";
+
+  // A script the runtime refuses fails the build with its HRESULT, before
+  // any page is asked for.
+  web_.script_failure = E_ACCESSDENIED;
+  const auto built = app_->build_window(overlay_settings());
+  ASSERT_FALSE(built.ok());
+  EXPECT_EQ(built.error().rfind("runtime error: adding a document script failed: ", 0), 0u)
+      << built.error();
+  EXPECT_NE(built.error().find("(0x80070005)"), std::string::npos) << built.error();
+  EXPECT_FALSE(app_->has_window(OVERLAY_LABEL));
+  EXPECT_TRUE(web_.views.back()->navigations.empty());
+}
+
+TEST_F(Win32App, AWebViewIsVisibleWhileItsWindowIsShownAndKeepsItsBoundsWhenMinimised) {
+  const auto client = [](HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return r;
+  };
+  const auto same = [](const std::optional<RECT>& a, const RECT& b) {
+    return a && a->left == b.left && a->top == b.top && a->right == b.right &&
+           a->bottom == b.bottom;
+  };
+  // Created hidden, shown later, as the agent windows are.
+  ASSERT_TRUE(app_->build_window(panel_settings()).ok());
+  const HWND panel = app_->window_handle(PANEL_LABEL);
+  ViewRecord& bar = *web_.view_of(panel);
+  EXPECT_EQ(bar.visible, std::optional<BOOL>(FALSE));
+  for (const bool shown : {true, false, true}) {
+    bar.bounds.reset();
+    ASSERT_TRUE((shown ? app_->show(PANEL_LABEL) : app_->hide(PANEL_LABEL)).ok());
+    ASSERT_TRUE(pump_until([&] { return (IsWindowVisible(panel) != FALSE) == shown; }));
+    drain();
+    EXPECT_EQ(bar.visible, std::optional<BOOL>(shown ? TRUE : FALSE));
+    if (shown) {
+      EXPECT_TRUE(same(bar.bounds, client(panel)));
+    }
+  }
+
+  // Minimised for control mode, the main window's page keeps its layout and
+  // counts as shown.
+  ViewRecord& main_view = build_main();
+  const HWND main = app_->window_handle(MAIN_LABEL);
+  EXPECT_EQ(main_view.visible, std::optional<BOOL>(TRUE));
+  const RECT before = client(main);
+  ASSERT_TRUE(same(main_view.bounds, before));
+  ASSERT_TRUE(app_->minimise(MAIN_LABEL).ok());
+  ASSERT_TRUE(pump_until([&] { return IsIconic(main) != FALSE; }));
+  drain();
+  EXPECT_TRUE(same(main_view.bounds, before));
+  EXPECT_EQ(main_view.visible, std::optional<BOOL>(TRUE));
+  ASSERT_TRUE(app_->unminimise(MAIN_LABEL).ok());
+  ASSERT_TRUE(pump_until([&] { return !IsIconic(main); }));
+  EXPECT_TRUE(same(main_view.bounds, client(main)));
+}
+
+TEST_F(Win32App, OpeningNeverRunsPostedWorkInsideAWebView2Event) {
+  ViewRecord& view = build_main();
+  ACTIVE.store(true);  // pc_open is guarded
+  // The system's handler may run a modal loop, as ShellExecuteExW does;
+  // work posted meanwhile must not run inside one of the runtime's events.
+  std::vector<std::string> log;
+  while_opening_ = [&] {
+    log.push_back(web_.in_handler() ? "opened inside an event" : "opened");
+    (void)app_->post(
+        [&] { log.push_back(web_.in_handler() ? "work inside an event" : "posted work"); });
+    drain();
+  };
+  EXPECT_EQ(call(view, "pc_open", {{"url", "https://example.com/a"}}), json({{"value", nullptr}}));
+  EXPECT_EQ(call(view, "open_external", {{"url", "https://example.com/b"}}),
+            json({{"value", nullptr}}));
+  EXPECT_TRUE(web_.navigate_top(view, "https://example.com/c")->cancel);
+  ASSERT_TRUE(pump_until([&] { return log.size() == 6; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"opened", "posted work", "opened", "posted work",
+                                           "opened", "posted work"}));
+  EXPECT_EQ(opener_.opened(),
+            (std::vector<std::string>{"https://example.com/a", "https://example.com/b",
+                                      "https://example.com/c"}));
 }
 
 TEST_F(Win32App, PagesGetTheBridgeWithTheKeyAndTheStartScriptsInTheTopFrameOnly) {
@@ -225,6 +328,7 @@ TEST_F(Win32App, TopLevelNavigationsFollowTheRuleAndSubFramesAreNotJudged) {
     const auto before = opener_.opened().size();
     auto args = web_.navigate_top(view, c.target);
     EXPECT_EQ(args->cancel != FALSE, c.cancelled) << c.target;
+    drain();  // the opening leaves the event, as posted work
     const auto opened = opener_.opened();
     EXPECT_EQ(std::vector<std::string>(opened.begin() + static_cast<long>(before), opened.end()),
               c.opened)
@@ -234,6 +338,23 @@ TEST_F(Win32App, TopLevelNavigationsFollowTheRuleAndSubFramesAreNotJudged) {
   auto frame = web_.navigate_sub_frame(view, "https://example.com/ad");
   EXPECT_FALSE(frame->cancel);
   EXPECT_EQ(opener_.opened().size(), before);
+}
+
+// A web view that never comes fails its window's build once the wait is
+// over, with a text that says so, instead of holding the main thread.
+class Win32AppShortWait : public Win32App {
+ protected:
+  Win32AppShortWait() { web_view_wait_ = std::chrono::milliseconds(200); }
+};
+
+TEST_F(Win32AppShortWait, AWebViewThatNeverComesFailsTheBuildAfterTheWait) {
+  web_.hold_controllers = true;
+  const auto built = app_->build_window(panel_settings());
+  ASSERT_FALSE(built.ok());
+  EXPECT_EQ(built.error(),
+            "runtime error: WebView2 did not answer within 200 ms (making the web view)");
+  EXPECT_FALSE(app_->has_window(PANEL_LABEL));
+  EXPECT_TRUE(app_->post([] {}).ok());
 }
 
 TEST_F(Win32App, NoPageOpensASecondWindow) {
@@ -272,6 +393,122 @@ TEST_F(Win32App, BuiltInPagesAreServedOnTheLocalOrigin) {
     EXPECT_EQ(response->headers.find(L"Content-Security-Policy"), std::wstring::npos);
     EXPECT_EQ(response->body(), testing_support::read_all(c.file)) << c.uri;
   }
+}
+
+TEST_F(Win32App, NothingButTheProgramAnswersForTheLocalHostAndOnlyItsOriginIsLocal) {
+  using testing_support::RequestFrom;
+  using testing_support::runtime_address;
+  enum class Answer { page, not_found, network };
+  struct Case {
+    std::string address;
+    RequestFrom from;
+    Answer answer;
+    bool local;  // may call the commands
+    bool loads;  // in the main window, by the navigation rule
+  };
+  const std::vector<Case> cases = {
+      {"http://kavren.localhost/index.html", RequestFrom::top_frame, Answer::page, true, true},
+      // As the runtime normalises them: the same origin.
+      {"http://KAVREN.LocalHost/index.html", RequestFrom::top_frame, Answer::page, true, true},
+      {"http://kavren%2Elocalhost/index.html", RequestFrom::top_frame, Answer::page, true, true},
+      {"http://kavren.localhost:80/index.html#x", RequestFrom::same_origin_frame, Answer::page,
+       true, true},
+      {"http://kavren.localhost/index.html", RequestFrom::cross_origin_frame, Answer::page, true,
+       true},
+      // The same host in another form: answered here, never local.
+      {"http://kavren.localhost:8080/index.html", RequestFrom::top_frame, Answer::not_found, false,
+       true},
+      {"http://user@kavren.localhost/index.html", RequestFrom::top_frame, Answer::not_found, false,
+       true},
+      {"http://user:pw@kavren.localhost:8080/", RequestFrom::cross_origin_frame, Answer::not_found,
+       false, true},
+      {"http://kavren.localhost:8080/sw.js", RequestFrom::service_worker, Answer::not_found, false,
+       true},
+      // Another host to the navigation rule, which hands it to the browser.
+      {"http://kavren.localhost./index.html", RequestFrom::top_frame, Answer::not_found, false,
+       false},
+      // Other hosts the wide filters catch go on to the network.
+      {"http://kavren.localhost.example.com/", RequestFrom::top_frame, Answer::network, false,
+       false},
+      {"http://example.com/?u=x@kavren.localhost", RequestFrom::top_frame, Answer::network, false,
+       false},
+  };
+  ViewRecord& view = build_main();
+  for (const Case& c : cases) {
+    const std::size_t sent = view.sent_to_network.size();
+    auto args = web_.request(view, c.address, c.from);
+    auto* response = static_cast<testing_support::FakeResponse*>(args->response.get());
+    switch (c.answer) {
+      case Answer::page:
+        ASSERT_NE(response, nullptr) << c.address;
+        EXPECT_EQ(response->status, 200) << c.address;
+        EXPECT_EQ(response->body(), testing_support::read_all(
+                                        std::filesystem::path(KAVREN_OFFLINE_DIR) / "index.html"));
+        break;
+      case Answer::not_found:
+        ASSERT_NE(response, nullptr) << c.address;
+        EXPECT_EQ(response->status, 404) << c.address;
+        EXPECT_EQ(response->reason, L"Not Found");
+        EXPECT_TRUE(response->body().empty()) << c.address;
+        break;
+      case Answer::network:
+        EXPECT_EQ(response, nullptr) << c.address;
+        break;
+    }
+    EXPECT_EQ(view.sent_to_network.size(), sent + (c.answer == Answer::network ? 1 : 0))
+        << c.address;
+    // A page there, as the runtime names its address to the access check.
+    const json expected = c.local ? json({{"value", true}})
+                                  : json({{"error", "Command pc_stopped not allowed by ACL"}});
+    EXPECT_EQ(call(view, "pc_stopped", json::object(), runtime_address(c.address)), expected)
+        << c.address;
+    EXPECT_EQ(!web_.navigate_top(view, runtime_address(c.address))->cancel, c.loads) << c.address;
+  }
+
+  // A runtime without filters by source kind misses frames of another
+  // origin: what they load is not the program's, and not local either.
+  web_.source_kinds = false;
+  ASSERT_TRUE(app_->build_window(panel_settings()).ok());
+  ViewRecord& panel = *web_.view_of(app_->window_handle(PANEL_LABEL));
+  for (const auto& filter : panel.filters) EXPECT_FALSE(filter.kinds.has_value());
+  EXPECT_NE(
+      web_.request(panel, "http://kavren.localhost:8080/", RequestFrom::top_frame)->response.get(),
+      nullptr);
+  EXPECT_EQ(web_.request(panel, "http://kavren.localhost:8080/", RequestFrom::cross_origin_frame)
+                ->response.get(),
+            nullptr);
+  EXPECT_EQ(panel.sent_to_network, std::vector<std::string>{"http://kavren.localhost:8080/"});
+}
+
+TEST_F(Win32App, TheAgentWindowsGoBackOnThePrimaryMonitorAfterADpiOrDisplayChange) {
+  const auto equal = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  ViewRecord& main_view = build_main();
+  EXPECT_EQ(call(main_view, "pc_begin"), json({{"value", nullptr}}));
+  const HWND overlay = app_->window_handle(OVERLAY_LABEL);
+  const HWND panel = app_->window_handle(PANEL_LABEL);
+  ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay) && IsWindowVisible(panel); }));
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT screen = info.rcMonitor;
+  const RECT corner = window_rect(panel);
+  ASSERT_TRUE(equal(window_rect(overlay), screen));
+
+  // Windows suggests a rectangle of the same logical size at the new DPI;
+  // the overlay stays the monitor's exact rectangle.
+  RECT suggested{100, 100, 700, 500};
+  SendMessageW(overlay, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_TRUE(pump_until([&] { return equal(window_rect(overlay), screen); }))
+      << window_rect(overlay).left << "," << window_rect(overlay).top;
+
+  // A display change puts both back where control mode places them.
+  SetWindowPos(overlay, nullptr, 40, 40, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(panel, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(panel, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.right, screen.bottom));
+  ASSERT_TRUE(pump_until(
+      [&] { return equal(window_rect(overlay), screen) && equal(window_rect(panel), corner); }));
 }
 
 TEST_F(Win32App, ControlModeShowsPlacesHidesAndRestoresTheWindows) {
@@ -313,7 +550,7 @@ TEST_F(Win32App, ControlModeShowsPlacesHidesAndRestoresTheWindows) {
     EXPECT_NE(overlay_ex & bit, 0u) << std::hex << bit;
   }
   ASSERT_TRUE(overlay_view->background.has_value());
-  EXPECT_EQ(overlay_view->background->A, 0);
+  EXPECT_EQ(overlay_view->background->A, 255);
   EXPECT_EQ(overlay_view->navigations,
             std::vector<std::string>{"http://kavren.localhost/pc-overlay.html"});
   EXPECT_EQ(overlay_view->executed, std::vector<std::string>{std::string(OVERLAY_START)});

@@ -59,6 +59,27 @@ TEST(WebView2Loader, LoadsFromTheProgramFolder) {
       << std::hex << hr << " " << handler.last;
 }
 
+TEST(WebView2Loader, TheEnvironmentOptionsCarryTheArgumentsAndTheSdksRuntimeVersion) {
+  auto options = environment_options(L"--a --b");
+  const auto text = [](HRESULT (ICoreWebView2EnvironmentOptions::*get)(LPWSTR*),
+                       ICoreWebView2EnvironmentOptions* from) {
+    LPWSTR value = nullptr;
+    EXPECT_EQ((from->*get)(&value), S_OK);
+    std::wstring copy = value ? value : L"(none)";
+    CoTaskMemFree(value);
+    return copy;
+  };
+  EXPECT_EQ(text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options.get()),
+            L"--a --b");
+  EXPECT_EQ(
+      text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options.get()),
+      KAVREN_WEBVIEW2_TARGET_VERSION);
+  EXPECT_EQ(text(&ICoreWebView2EnvironmentOptions::get_Language, options.get()), L"");
+  ComPtr<ICoreWebView2EnvironmentOptions2> later;
+  EXPECT_EQ(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions2, later.put_void()),
+            E_NOINTERFACE);
+}
+
 TEST(WebView2Loader, MissingDllIsAClearError) {
   ScratchFolder empty;
   const std::wstring folder = empty.path().wstring() + L"\\";

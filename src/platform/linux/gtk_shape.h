@@ -3,31 +3,16 @@
 // it shows only the parts its page names; with a compositor it keeps its
 // whole, transparent self.
 //
-// The page names its parts through the script message handler
-// "kavren_drawn": a JSON array of at most 16 boxes {x, y, width, height,
-// radius, band} in CSS pixels from the window's top-left corner; "radius"
-// rounds the corners, "band" keeps only a strip that wide inside the box's
-// edge (both optional, 0 when missing).
+// The page names its parts (main/drawn_parts.h) through the script message
+// handler "kavren_drawn".
 #pragma once
 
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "main/drawn_parts.h"
 #include "platform/linux/x11_window_shapes.h"
 
 namespace kavren::gtk {
-
-struct DrawnPart {
-  double x = 0, y = 0, width = 0, height = 0;
-  double radius = 0;
-  double band = 0;
-};
-
-inline constexpr std::size_t MAX_DRAWN_PARTS = 16;
-
-// The page's message; none when it is not such an array of finite numbers.
-std::optional<std::vector<DrawnPart>> read_drawn_parts(std::string_view json);
 
 // The union of the parts in physical pixels (`scale` per CSS pixel: GDK's
 // scale times the zoom WebKitGTK gives pages for the screen's resolution),

@@ -306,6 +306,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   impl_->windows.emplace(s.label, std::move(record));
   if (kept_unmanaged(s.decorations, s.always_on_top)) keep_unmanaged(*raw);
   if (s.transparent) cut_to_drawn_parts(*raw);
+  if (s.click_through) (void)set_click_through(s.label, true);
 
   if (impl_->options.on_web_view) impl_->options.on_web_view(s.label, raw->view);
   const std::string uri = std::string(LOCAL_ORIGIN) + "/" + s.page;

@@ -30,13 +30,32 @@ std::string draw_key() {
   return *z85_encode(bytes);
 }
 
-// Positions in actions and screenshots are physical pixels: per-monitor
-// awareness, the second version where the system has it.
+// Positions in actions and screenshots are physical pixels. The DPI
+// functions of Windows 10 1703 are imported directly, so the program starts
+// on no older system and needs no fallback; a process made aware by other
+// means stays as it is.
 void become_dpi_aware() {
-  if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-  if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return;
-  SetProcessDPIAware();
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
+
+// The opener as the windows and commands reach it. Inside one of WebView2's
+// events, where only the navigation rule opens and drops the outcome, the
+// opening is posted: ShellExecuteExW may run a modal loop, and the runtime
+// does not support one inside its events.
+class EventSafeOpener final : public Opener {
+ public:
+  explicit EventSafeOpener(App::Impl& app) : app_(app) {}
+  Result<void> open(const std::string& target) const override {
+    if (GetCurrentThreadId() != app_.main_thread || app_.in_webview_event == 0) {
+      return app_.options.opener->open(target);
+    }
+    (void)app_.owner->post([&app = app_, target] { (void)app.options.opener->open(target); });
+    return {};
+  }
+
+ private:
+  App::Impl& app_;
+};
 
 LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WORK_MESSAGE) {
@@ -79,6 +98,8 @@ App::App(AppContext context, AppOptions options) : impl_(std::make_unique<Impl>(
   impl_->context = std::move(context);
   impl_->options = std::move(options);
   impl_->main_thread = GetCurrentThreadId();
+  if (impl_->options.regions) impl_->regions = impl_->options.regions;
+  impl_->event_safe_opener = std::make_unique<EventSafeOpener>(*impl_);
   impl_->key = draw_key();
   impl_->message_window = make_message_window(impl_.get());
   // The context's default window icon, loaded at start-up.
@@ -120,40 +141,62 @@ void App::Impl::window_destroyed(WindowRecord* record) {
 }
 
 void App::Impl::run_queue() {
-  while (nested_waits == 0) {
+  if (running_work || nested_waits > 0 || in_webview_event > 0) return;
+  running_work = true;
+  for (;;) {
     std::function<void()> work;
     {
       std::lock_guard lock(queue_mutex);
-      if (queue.empty()) return;
+      if (queue.empty()) break;
       work = std::move(queue.front());
       queue.pop_front();
     }
     work();
   }
+  running_work = false;
 }
 
-bool App::Impl::wait_until(const std::function<bool()>& done) {
+void App::Impl::wake_queue() {
+  if (running_work || nested_waits > 0 || in_webview_event > 0 || !message_window) return;
+  std::lock_guard lock(queue_mutex);
+  if (!queue.empty()) PostMessageW(message_window, WORK_MESSAGE, 0, 0);
+}
+
+App::Impl::WaitEnd App::Impl::wait_until(const std::function<bool()>& done) {
   ++nested_waits;
-  bool quit = false;
+  const auto deadline = std::chrono::steady_clock::now() + options.web_view_wait;
+  WaitEnd end = WaitEnd::done;
   MSG msg;
   while (!done()) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      quit = true;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        end = WaitEnd::quit;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      end = WaitEnd::timed_out;
       break;
     }
-    if (got < 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
   }
   --nested_waits;
   // Work that arrived during the wait runs once the loop is back.
-  if (nested_waits == 0 && message_window) {
-    std::lock_guard lock(queue_mutex);
-    if (!queue.empty()) PostMessageW(message_window, WORK_MESSAGE, 0, 0);
-  }
-  return !quit && done();
+  wake_queue();
+  return end;
+}
+
+std::string App::Impl::wait_error(WaitEnd end, std::string_view what) const {
+  if (end == WaitEnd::quit) return std::string(RUNTIME_ERROR) + "the event loop ended";
+  return std::string(RUNTIME_ERROR) + "WebView2 did not answer within " +
+         std::to_string(options.web_view_wait.count()) + " ms (" + std::string(what) + ")";
 }
 
 Result<ICoreWebView2Environment*> App::Impl::web_environment() {
@@ -172,11 +215,12 @@ Result<ICoreWebView2Environment*> App::Impl::web_environment() {
         outcome->environment = ComPtr<ICoreWebView2Environment>::share(made);
         return S_OK;
       }));
-  HRESULT result =
-      options.create_environment(profile.empty() ? nullptr : profile.c_str(), handler.get());
+  const auto environment_options = win32::environment_options(std::wstring(BROWSER_ARGUMENTS));
+  HRESULT result = options.create_environment(profile.empty() ? nullptr : profile.c_str(),
+                                              environment_options.get(), handler.get());
   if (SUCCEEDED(result)) {
-    if (!wait_until([&] { return outcome->done; })) {
-      return error(std::string(RUNTIME_ERROR) + "the event loop ended");
+    if (const WaitEnd end = wait_until([&] { return outcome->done; }); end != WaitEnd::done) {
+      return error(wait_error(end, "making the environment"));
     }
     result = outcome->result;
   }
@@ -248,7 +292,7 @@ Result<void> App::post(std::function<void()> work) {
 }
 
 const AppContext& App::context() const { return impl_->context; }
-const Opener& App::opener() { return *impl_->options.opener; }
+const Opener& App::opener() { return *impl_->event_safe_opener; }
 
 HWND App::window_handle(std::string_view label) {
   WindowRecord* record = impl_->find(label);

@@ -25,6 +25,7 @@
 #include "main/startup.h"
 #include "pc/opener.h"
 #include "platform/windows/win32_webview2.h"
+#include "platform/windows/win32_window_regions.h"
 #include "shell/context.h"
 #include "shell/window_settings.h"
 
@@ -39,6 +40,24 @@ inline constexpr std::wstring_view RUNTIME_DOWNLOAD_PAGE =
 inline constexpr std::string_view RUNTIME_ERROR = "runtime error: ";
 inline constexpr std::string_view NO_RUNTIME =
     "Could not find the webview runtime, make sure it is installed";
+
+// Chromium holds back the timers of a page it takes for hidden (chained ones
+// to about one a second, harder after five minutes) and backgrounds a window
+// it takes for covered; control mode minimises the main window, whose page
+// is the assistant itself. The switches turn both off for the environment.
+inline constexpr std::wstring_view BROWSER_ARGUMENTS =
+    L"--disable-background-timer-throttling --disable-backgrounding-occluded-windows";
+
+// WebView2 reports a renderer that stops answering again every few seconds
+// while it lasts; a page is loaded anew only once the reports have gone on
+// this long, and reports further apart than STALL_ENDED belong to stalls of
+// their own.
+inline constexpr std::chrono::seconds STALL_RELOAD_AFTER{15};
+inline constexpr std::chrono::seconds STALL_ENDED{10};
+
+// How long the host waits for WebView2 inside its own nested loop (an
+// environment, a web view, its document scripts) before it gives up.
+inline constexpr std::chrono::milliseconds WEB_VIEW_WAIT{30000};
 
 struct AppOptions {
   const Opener* opener = nullptr;  // outlives the App
@@ -62,6 +81,14 @@ struct AppOptions {
   std::function<void(std::string_view label, std::chrono::milliseconds delay,
                      std::function<void()> due)>
       reload_timer;
+  // Where the windows' regions are kept, which the platform's captures hide
+  // the excluded windows by; outlives the App. The App's own when null.
+  WindowRegions* regions = nullptr;
+  // The longest wait for WebView2 in the host's nested loop.
+  std::chrono::milliseconds web_view_wait = WEB_VIEW_WAIT;
+  // The time by which a renderer's stall is judged; steady_clock's when
+  // empty. Main thread.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class App final : public Host, public Application {
@@ -104,12 +131,15 @@ class App final : public Host, public Application {
   bool has_window(std::string_view label) override;                              // waits
   Result<void> run_script(std::string_view label, std::string script) override;  // posted
   Result<double> scale_factor(std::string_view label) override;                  // waits
-  const Opener& opener() override;                                               // any thread
+  // Inside one of WebView2's events the opening is posted and its outcome
+  // dropped (only the navigation rule opens there). Any thread.
+  const Opener& opener() override;
   Result<void> post(std::function<void()> work) override;  // posted; fails once the loop ended
   Result<std::optional<MonitorArea>> primary_monitor() override;  // waits
   // Builds a window with its web view on a built-in page and (unless told
-  // otherwise) shows it; waits in a nested message loop until the web view
-  // exists. Main thread.
+  // otherwise) shows it; waits in a nested message loop, at most
+  // web_view_wait each time, until the web view exists and its document
+  // scripts are ready. Main thread.
   Result<void> build_window(const WindowSettings& settings) override;
   Result<std::uint64_t> native_handle(std::string_view label) override;  // waits: the HWND
   Result<void> show(std::string_view label) override;                    // posted

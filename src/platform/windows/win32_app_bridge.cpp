@@ -38,7 +38,8 @@ BridgeMessage read_message(const std::string& text, nlohmann::json& id) {
   return message;
 }
 
-void on_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* args) {
+void on_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* args,
+                std::uint64_t document) {
   App::Impl& app = *record.app;
   LPWSTR source = nullptr;
   LPWSTR json = nullptr;
@@ -51,8 +52,7 @@ void on_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* 
 
   // The answer goes only to the document that asked: one that replaced it in
   // the meantime gets nothing.
-  BridgeAnswer answer = [&app, window = record.id, document = record.document,
-                         id](std::string reply) {
+  BridgeAnswer answer = [&app, window = record.id, document, id](std::string reply) {
     (void)app.owner->post([&app, window, document, id, reply = std::move(reply)] {
       WindowRecord* target = app.find(window);
       if (!target || !target->view || target->document != document) return;
@@ -70,15 +70,27 @@ void on_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* 
 
 void install_bridge(WindowRecord& record) {
   App::Impl& app = *record.app;
-  add_document_script(record.view.get(), bridge_script(app.key, WEBVIEW2_BRIDGE_JS));
-  add_document_script(record.view.get(), std::string(LINK_CLICK_JS));
+  add_document_script(record, bridge_script(app.key, WEBVIEW2_BRIDGE_JS));
+  add_document_script(record, std::string(LINK_CLICK_JS));
   // Only the top-level document's messages arrive here; a sub-frame's go to
-  // its own frame object, which the host never listens to.
+  // its own frame object, which the host never listens to. A call is taken
+  // up outside the event, as posted work: a command may open something with
+  // ShellExecuteExW, whose modal loop the runtime does not support inside
+  // its events. The answer goes to the document that asked.
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> handler(WebMessageReceivedHandler::make(
       [&app, id = record.id, view_id = record.view_id](
           ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        const InWebViewEvent event(app);
         WindowRecord* target = app.find(id);
-        if (target && target->view && target->view_id == view_id) on_message(*target, args);
+        if (!target || !target->view || target->view_id != view_id) return S_OK;
+        if (target->cut && take_drawn_message(*target, args)) return S_OK;
+        auto kept = std::make_shared<ComPtr<ICoreWebView2WebMessageReceivedEventArgs>>(
+            ComPtr<ICoreWebView2WebMessageReceivedEventArgs>::share(args));
+        (void)app.owner->post([&app, id, view_id, document = target->document, kept] {
+          WindowRecord* target = app.find(id);
+          if (target && target->view && target->view_id == view_id)
+            on_message(*target, kept->get(), document);
+        });
         return S_OK;
       }));
   EventRegistrationToken token{};

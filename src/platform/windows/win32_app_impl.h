@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/drawn_parts.h"
 #include "main/page_scripts.h"
 #include "platform/windows/win32_app.h"
 #include "platform/windows/win32_handle.h"
@@ -35,6 +36,13 @@ struct WindowRecord {
   DWORD ex_style = 0;
   bool activate_on_show = true;
   bool transparent = false;
+  // Layered, to let clicks through: composed as a whole, without per-pixel
+  // transparency, so its page is drawn over black and told it is cut.
+  bool layered = false;
+  // Cut to the parts its page names as drawn (win32_app_shape.cpp); nothing
+  // shows until it has named them.
+  bool cut = false;
+  std::vector<DrawnPart> drawn_parts;
   std::optional<LogicalSize> min_inner;
   GdiObject background;  // a solid brush; none for a transparent window
   NavigationCallback on_navigation;
@@ -55,6 +63,10 @@ struct WindowRecord {
   // count for the page: those of a navigation it replaced, or of the page
   // the web view shows by itself when its process ended, change nothing.
   std::optional<std::uint64_t> navigation;
+  // Document scripts added whose completion has not come, and the first
+  // failure among those that came.
+  int scripts_pending = 0;
+  HRESULT script_failure = S_OK;
   // The address the window shows: the top-level document's where it
   // committed, the first page's until then. A page loaded anew loads it.
   std::string address;
@@ -67,6 +79,9 @@ struct WindowRecord {
   bool reload_waiting = false;
   std::uint64_t reload_number = 0;
   bool view_lost = false;
+  // A renderer that stopped answering: when the reports began, and when the
+  // last one came.
+  std::optional<std::chrono::steady_clock::time_point> stall_began, stall_reported;
 };
 
 struct App::Impl {
@@ -82,10 +97,16 @@ struct App::Impl {
   HWND message_window = nullptr;
   std::mutex queue_mutex;
   std::deque<std::function<void()>> queue;
-  // Work waits while a window's web view is being made, so that no posted
-  // work runs inside that wait.
+  // Posted work runs one piece at a time from the loop: not inside another
+  // piece (whose modal loops, such as ShellExecuteExW's, would run it), not
+  // inside a nested wait for WebView2, not inside one of WebView2's events.
   int nested_waits = 0;
+  int in_webview_event = 0;
+  bool running_work = false;
   bool loop_running = false;
+  WindowRegions own_regions;
+  WindowRegions* regions = &own_regions;
+  std::unique_ptr<Opener> event_safe_opener;
   ComPtr<ICoreWebView2Environment> environment;
   // How many environments were made: one for the first window, one more
   // each time a browser process ends.
@@ -106,11 +127,19 @@ struct App::Impl {
     return nullptr;
   }
   void window_destroyed(WindowRecord* record);
-  // Runs the posted work, unless a nested wait is under way.
+  // Runs the posted work, unless it must wait (above).
   void run_queue();
-  // Pumps messages until `done` holds; false when the loop was told to quit
-  // first (the quit is passed on to the outer loop).
-  bool wait_until(const std::function<bool()>& done);
+  // Has run_queue called again from the loop when work waits.
+  void wake_queue();
+  enum class WaitEnd { done, quit, timed_out };
+  // Pumps messages until `done` holds, for at most options.web_view_wait;
+  // a quit is passed on to the outer loop.
+  WaitEnd wait_until(const std::function<bool()>& done);
+  // The error text of a wait that ended without `done`, for `what`.
+  std::string wait_error(WaitEnd end, std::string_view what) const;
+  std::chrono::steady_clock::time_point now() const {
+    return options.clock ? options.clock() : std::chrono::steady_clock::now();
+  }
   // The environment, made at the first window and again after its browser
   // process ended; a runtime missing at the first shows its dialog and fails
   // every build.
@@ -135,9 +164,35 @@ void process_failed(WindowRecord& record, ICoreWebView2ProcessFailedEventArgs* a
 inline constexpr UINT_PTR RELOAD_TIMER = 1;
 void reload_timer_fired(WindowRecord& record);
 
+// Cuts a transparent window to what its page draws, showing nothing until
+// the page names it; a layered one is drawn over black and its page told.
+// Main thread, before the window's web view exists.
+void start_cutting(WindowRecord& record);
+// Takes the page's message of what it draws, a web message {"drawn":
+// [...]}, and cuts the window to it; false for any other message. Main
+// thread.
+bool take_drawn_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* args);
+// Cuts the window anew at its scale now (after a DPI change). Main thread.
+void cut_again(WindowRecord& record);
+
+// One of WebView2's events runs in the host for as long as this lives.
+class InWebViewEvent {
+ public:
+  explicit InWebViewEvent(App::Impl& app) : app_(app) { ++app_.in_webview_event; }
+  ~InWebViewEvent() {
+    if (--app_.in_webview_event == 0) app_.wake_queue();
+  }
+  InWebViewEvent(const InWebViewEvent&) = delete;
+  InWebViewEvent& operator=(const InWebViewEvent&) = delete;
+
+ private:
+  App::Impl& app_;
+};
+
 // Adds a script that runs, in the top frame only, at the start of every
-// document the web view loads. Main thread.
-void add_document_script(ICoreWebView2* view, const std::string& script);
+// document the web view creates once its completion has come
+// (record.scripts_pending). Main thread.
+void add_document_script(WindowRecord& record, const std::string& script);
 
 // Runs the script in the window's top-level document now. Main thread.
 void execute_script(WindowRecord& record, const std::string& script);

@@ -3,10 +3,11 @@
 // state script the page was last given ahead of the scripts posted meanwhile
 // (main/page_scripts.h).
 //
-// A renderer that ended or stopped answering leaves the web view usable, and
-// the page is navigated to again. A browser process that ended takes the
-// whole environment and every web view with it: each window gets a web view
-// made anew, in a new environment, under the same rule.
+// A renderer that ended, or that has not answered for a while, leaves the
+// web view usable, and the page is navigated to again. A browser process
+// that ended takes the whole environment and every web view with it: each
+// window gets a web view made anew, in a new environment, under the same
+// rule.
 #include "platform/windows/win32_api.h"  // <windows.h> before the shell headers
 
 #include <chrono>
@@ -74,6 +75,18 @@ void reload_due(App::Impl& app, std::uint64_t id, std::uint64_t number) {
   record->view->Navigate(to_utf16(record->address).value_or(L"").c_str());
 }
 
+// Counts a report of the renderer not answering, and answers whether the
+// stall it belongs to has lasted STALL_RELOAD_AFTER: reports further apart
+// than STALL_ENDED belong to stalls of their own.
+bool stalled_too_long(WindowRecord& record) {
+  const auto now = record.app->now();
+  if (!record.stall_reported || now - *record.stall_reported > STALL_ENDED) {
+    record.stall_began = now;
+  }
+  record.stall_reported = now;
+  return now - *record.stall_began >= STALL_RELOAD_AFTER;
+}
+
 }  // namespace
 
 void process_failed(WindowRecord& record, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -88,10 +101,12 @@ void process_failed(WindowRecord& record, ICoreWebView2ProcessFailedEventArgs* a
       break;
     }
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-    // Reported again every few seconds while it lasts; the page is loaded
-    // anew as after a crash, and the reports that keep coming are held back
-    // by the same rule.
+      break;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      // A busy machine stalls a page for a moment, and the page keeps its
+      // state; one that goes on not answering is loaded anew as after a
+      // crash.
+      if (!stalled_too_long(record)) return;
       break;
     default:
       // Sub-frames' renderers, and helpers the runtime starts again itself:
@@ -101,6 +116,8 @@ void process_failed(WindowRecord& record, ICoreWebView2ProcessFailedEventArgs* a
   if (record.reload_waiting) return;
   // The page is gone with its process: scripts wait for the new one, behind
   // its state, and nothing the web view shows meanwhile counts as the page.
+  record.stall_began.reset();
+  record.stall_reported.reset();
   record.navigation.reset();
   wait_for_reload(record, record.scripts.lose(std::chrono::steady_clock::now()));
 }

@@ -10,6 +10,7 @@
 #include "platform/windows/win32_text.h"
 #include "shell/assets.h"
 #include "shell/origins.h"
+#include "shell/url.h"
 
 namespace kavren::win32 {
 namespace {
@@ -22,6 +23,7 @@ template <class Handler, class Body>
 auto for_window(App::Impl& app, const WindowRecord& record, Body body) {
   return ComPtr(Handler::make(
       [&app, id = record.id, view_id = record.view_id, body](auto*, auto* args) -> HRESULT {
+        const InWebViewEvent event(app);
         WindowRecord* target = app.find(id);
         if (target && target->view && target->view_id == view_id) body(*target, args);
         return S_OK;
@@ -33,14 +35,40 @@ std::optional<std::uint64_t> navigation_id(UINT64 id, HRESULT read) {
   return static_cast<std::uint64_t>(id);
 }
 
-// Answers a request for the local origin from the built-in assets.
+// The filters that catch every request for the local host: the runtime
+// matches each against the whole address, so the origin with a port and the
+// host with a user part need patterns of their own. They also catch a host
+// that merely begins like it, which serve() leaves to the network.
+std::vector<std::string> local_host_filters() {
+  return {std::string(LOCAL_ORIGIN) + "*",
+          std::string(LOCAL_SCHEME) + "://*@" + std::string(LOCAL_HOST) + "*"};
+}
+
+bool is_local_host(const Url& url) {
+  return url.scheme == LOCAL_SCHEME && url.has_host &&
+         (url.host == LOCAL_HOST || url.host == std::string(LOCAL_HOST) + ".");
+}
+
+// Answers a request for the local host: the built-in assets on the origin
+// itself, 404 for any other form of it (a port, a user part, a trailing dot),
+// so that nothing listening on the loopback ever answers for it.
 void serve(App::Impl& app, ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   LPWSTR uri = nullptr;
   if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri))) {
     return;
   }
-  const AssetResponse answer = serve_asset(take_co_text(uri), *app.context.assets);
+  const std::string address = take_co_text(uri);
+  const auto url = parse_url(address);
+  if (url && !is_local_host(*url)) return;
+  const bool origin =
+      url && url->port.empty() && url->text.starts_with(std::string(LOCAL_ORIGIN) + "/");
+  AssetResponse answer;
+  if (origin) {
+    answer = serve_asset(address, *app.context.assets);
+  } else {
+    answer.status = 404;
+  }
   std::string headers;
   for (const auto& [name, value] : answer.headers) {
     if (!headers.empty()) headers += "\r\n";
@@ -49,9 +77,10 @@ void serve(App::Impl& app, ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<IStream> body(
       SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  if (!app.environment || FAILED(app.environment->CreateWebResourceResponse(
-                              body.get(), answer.status, answer.status == 200 ? L"OK" : L"",
-                              wide(headers).c_str(), response.put()))) {
+  const wchar_t* reason = answer.status == 200 ? L"OK" : L"Not Found";
+  if (!app.environment ||
+      FAILED(app.environment->CreateWebResourceResponse(body.get(), answer.status, reason,
+                                                        wide(headers).c_str(), response.put()))) {
     return;
   }
   args->put_Response(response.get());
@@ -92,13 +121,17 @@ void apply_settings(ICoreWebView2* view) {
   settings->put_AreDevToolsEnabled(FALSE);
 }
 
-void set_background(ICoreWebView2Controller* controller, const WindowSettings& s) {
+// Only opaque and fully transparent colours are supported. A transparent
+// window shows the desktop where its page is transparent, except a layered
+// one, which is composed as a whole: its page is drawn over black.
+void set_background(ICoreWebView2Controller* controller, const WindowRecord& record) {
+  const WindowSettings& s = record.settings;
   ComPtr<ICoreWebView2Controller2> controller2;
   if (FAILED(controller->QueryInterface(IID_ICoreWebView2Controller2, controller2.put_void())) ||
       !controller2) {
     return;
   }
-  COREWEBVIEW2_COLOR colour{0, 0, 0, 0};  // transparent
+  COREWEBVIEW2_COLOR colour{record.layered ? BYTE{255} : BYTE{0}, 0, 0, 0};
   if (!s.transparent && s.background) {
     colour = COREWEBVIEW2_COLOR{s.background->alpha, s.background->red, s.background->green,
                                 s.background->blue};
@@ -108,10 +141,25 @@ void set_background(ICoreWebView2Controller* controller, const WindowSettings& s
 
 }  // namespace
 
-void add_document_script(ICoreWebView2* view, const std::string& script) {
+void add_document_script(WindowRecord& record, const std::string& script) {
+  App::Impl& app = *record.app;
+  ++record.scripts_pending;
   ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(
-      AddScriptCompleted::make([](HRESULT, LPCWSTR) { return S_OK; }));
-  view->AddScriptToExecuteOnDocumentCreated(wide(top_frame_only(script)).c_str(), done.get());
+      AddScriptCompleted::make(
+          [&app, id = record.id, view_id = record.view_id](HRESULT result, LPCWSTR) {
+            WindowRecord* target = app.find(id);
+            if (!target || target->view_id != view_id) return S_OK;
+            --target->scripts_pending;
+            if (FAILED(result) && SUCCEEDED(target->script_failure))
+              target->script_failure = result;
+            return S_OK;
+          }));
+  const HRESULT added = record.view->AddScriptToExecuteOnDocumentCreated(
+      wide(top_frame_only(script)).c_str(), done.get());
+  if (FAILED(added)) {
+    --record.scripts_pending;
+    if (SUCCEEDED(record.script_failure)) record.script_failure = added;
+  }
 }
 
 namespace {
@@ -162,8 +210,24 @@ void add_handlers(App::Impl& app, WindowRecord& record) {
         serve(app, args);
       });
   view->add_WebResourceRequested(resource.get(), &token);
-  view->AddWebResourceRequestedFilter(wide(std::string(LOCAL_ORIGIN) + "/*").c_str(),
-                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  // The older filter call catches only the top frame and same-origin frames;
+  // where the runtime can, every frame and, for the one window that shows
+  // the service, its workers (a worker's requests reach every web view of
+  // the profile that filters them).
+  ComPtr<ICoreWebView2_22> view22;
+  if (FAILED(view->QueryInterface(IID_ICoreWebView2_22, view22.put_void()))) view22.reset();
+  const auto kinds = record.settings.built_in_only
+                         ? COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT
+                         : COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL;
+  for (const std::string& filter : local_host_filters()) {
+    if (view22) {
+      view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+          wide(filter).c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, kinds);
+    } else {
+      view->AddWebResourceRequestedFilter(wide(filter).c_str(),
+                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    }
+  }
 }
 
 }  // namespace
@@ -204,12 +268,14 @@ Result<void> attach_web_view(WindowRecord& record) {
         return S_OK;
       }));
   const std::uint64_t id = record.id;
+  const std::string closed =
+      std::string(RUNTIME_ERROR) + "the window was closed while it was being built";
   HRESULT result = (*environment)->CreateCoreWebView2Controller(record.window, handler.get());
   if (SUCCEEDED(result)) {
-    if (!app.wait_until([&] { return outcome->done || app.find(id) == nullptr; }) ||
-        app.find(id) == nullptr) {
+    const auto end = app.wait_until([&] { return outcome->done || app.find(id) == nullptr; });
+    if (end != App::Impl::WaitEnd::done || app.find(id) == nullptr) {
       if (outcome->controller) outcome->controller->Close();
-      return error(std::string(RUNTIME_ERROR) + "the window was closed while it was being built");
+      return error(app.find(id) == nullptr ? closed : app.wait_error(end, "making the web view"));
     }
     result = outcome->result;
   }
@@ -228,16 +294,33 @@ Result<void> attach_web_view(WindowRecord& record) {
   record.view_id = app.next_view_id++;
   record.environment = app.environment_made;
   record.navigation.reset();
+  record.scripts_pending = 0;
+  record.script_failure = S_OK;
   apply_settings(record.view.get());
-  set_background(record.controller.get(), s);
+  set_background(record.controller.get(), record);
   install_bridge(record);
-  for (const auto& script : s.start_scripts) add_document_script(record.view.get(), script);
+  for (const auto& script : s.start_scripts) add_document_script(record, script);
   add_handlers(app, record);
+  // A script is ready only once its completion has come: the first document
+  // must not be created before every one of them is.
+  const std::uint64_t view_id = record.view_id;
+  const auto scripts_ready = [&] {
+    WindowRecord* target = app.find(id);
+    return target == nullptr || target->view_id != view_id || target->scripts_pending == 0;
+  };
+  const auto end = app.wait_until(scripts_ready);
+  WindowRecord* target = app.find(id);
+  if (target == nullptr || target->view_id != view_id) return error(closed);
+  if (end != App::Impl::WaitEnd::done) return error(app.wait_error(end, "adding document scripts"));
+  if (FAILED(target->script_failure)) {
+    return error(std::string(RUNTIME_ERROR) + "adding a document script failed: " +
+                 hresult_text(static_cast<std::uint32_t>(target->script_failure)));
+  }
   RECT client{};
-  GetClientRect(record.window, &client);
-  record.controller->put_Bounds(client);
-  record.controller->put_IsVisible(TRUE);
-  record.view->Navigate(wide(record.address).c_str());
+  GetClientRect(target->window, &client);
+  target->controller->put_Bounds(client);
+  target->controller->put_IsVisible(IsWindowVisible(target->window) ? TRUE : FALSE);
+  target->view->Navigate(wide(target->address).c_str());
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/control_mode.h"
 #include "platform/windows/win32_app.h"
 #include "platform/windows/win32_app_impl.h"
 #include "platform/windows/win32_error.h"
@@ -35,11 +36,23 @@ RECT outer_rect(int width, int height, DWORD style, DWORD ex_style, UINT dpi) {
   return r;
 }
 
+// A minimised window keeps its web view's last bounds: its client area is
+// 0 x 0 then, and the page would be laid out anew at nothing.
 void fit_web_view(WindowRecord& record) {
-  if (!record.controller) return;
+  if (!record.controller || IsIconic(record.window)) return;
   RECT client{};
   GetClientRect(record.window, &client);
   record.controller->put_Bounds(client);
+}
+
+bool is_agent_window(const WindowRecord& record) {
+  return record.label == OVERLAY_LABEL || record.label == PANEL_LABEL;
+}
+
+// The agent windows belong on the primary monitor, whatever the screen's
+// resolution or scale became: placed anew as control mode places them.
+void place_again(App::Impl& app) {
+  (void)app.owner->post([&app] { (void)place_agent_windows(*app.owner); });
 }
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -62,6 +75,17 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
       return 1;
     }
+    case WM_WINDOWPOSCHANGED: {
+      // The web view is visible exactly while its window is shown, and
+      // takes its bounds again once it is.
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(lparam);
+      if (record->controller && (position->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) {
+        const bool shown = (position->flags & SWP_SHOWWINDOW) != 0;
+        record->controller->put_IsVisible(shown ? TRUE : FALSE);
+        if (shown) fit_web_view(*record);
+      }
+      break;  // DefWindowProcW sends WM_SIZE and WM_MOVE
+    }
     case WM_SIZE:
       fit_web_view(*record);
       return 0;
@@ -80,12 +104,25 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       }
       break;
     case WM_DPICHANGED: {
+      if (record->cut) cut_again(*record);
+      // The rectangle Windows suggests keeps the window's logical size; the
+      // overlay must stay the monitor's exact rectangle.
+      if (is_agent_window(*record)) {
+        place_again(*record->app);
+        return 0;
+      }
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(window, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_DISPLAYCHANGE:
+      if (is_agent_window(*record)) place_again(*record->app);
+      break;
+    case REGION_MESSAGE:
+      record->app->regions->apply(window);
+      return 0;
     case WM_TIMER:
       if (wparam != RELOAD_TIMER) break;
       KillTimer(window, RELOAD_TIMER);
@@ -97,6 +134,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       return 0;
     case WM_DESTROY: {
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      record->app->regions->forget(window);
       if (record->controller) record->controller->Close();
       record->controller.reset();
       record->view.reset();
@@ -121,7 +159,8 @@ void register_window_class() {
   RegisterClassExW(&window_class);  // fails harmlessly when already registered
 }
 
-// Makes the window's glass show through wherever the page is transparent.
+// Makes the window's glass show through wherever the page is transparent:
+// DWM composes its client area with the alpha the web view draws.
 void make_see_through(HWND window) {
   DWM_BLURBEHIND blur{};
   blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
@@ -162,6 +201,7 @@ Result<void> App::build_window(const WindowSettings& s) {
   record.address = std::string(LOCAL_ORIGIN) + "/" + s.page;
   record.activate_on_show = s.focused;
   record.transparent = s.transparent;
+  record.cut = s.transparent;
   record.min_inner = s.min_inner_size;
   if (!s.transparent && s.background) {
     const Rgba& c = *s.background;
@@ -179,6 +219,13 @@ Result<void> App::build_window(const WindowSettings& s) {
   if (s.always_on_top) record.ex_style |= WS_EX_TOPMOST;
   // A tool window has no task-bar button.
   if (s.skip_taskbar) record.ex_style |= WS_EX_TOOLWINDOW;
+  // A layered window marked transparent lets every pointer event through to
+  // what lies beneath; layered from the start, so that its styles are final
+  // before it is excluded from capture.
+  if (s.click_through) {
+    record.ex_style |= WS_EX_LAYERED | WS_EX_TRANSPARENT;
+    record.layered = true;
+  }
 
   // Sizes at the primary monitor's scale, where the window is placed.
   const HMONITOR monitor = primary_monitor_handle();
@@ -217,7 +264,11 @@ Result<void> App::build_window(const WindowSettings& s) {
     SendMessageW(window, WM_SETICON, ICON_BIG, icon);
     SendMessageW(window, WM_SETICON, ICON_SMALL, icon);
   }
-  if (s.transparent) make_see_through(window);
+  // A layered window shows nothing until it has its attributes: opaque as a
+  // layer, so that what shows is cut by its region alone.
+  if (record.layered) SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+  if (s.transparent && !record.layered) make_see_through(window);
+  if (record.cut) start_cutting(record);
 
   // The window stays hidden until its web view exists; a failure leaves no
   // window behind.
@@ -302,12 +353,16 @@ Result<void> App::set_size(std::string_view label, std::int32_t width, std::int3
 
 Result<void> App::set_click_through(std::string_view label, bool through) {
   return post_to_window(*this, *impl_, label, [through](WindowRecord& r) {
-    // A layered window marked transparent lets every pointer event through
-    // to what lies beneath; fully opaque as a layer, so nothing else changes.
-    constexpr DWORD CLICK_THROUGH = WS_EX_LAYERED | WS_EX_TRANSPARENT;
-    r.ex_style = through ? (r.ex_style | CLICK_THROUGH) : (r.ex_style & ~CLICK_THROUGH);
+    // As build_window does for a window built click-through; one that was
+    // not becomes layered here, opaque as a layer.
+    if (through && !r.layered) {
+      r.layered = true;
+      r.ex_style |= WS_EX_LAYERED;
+      SetWindowLongPtrW(r.window, GWL_EXSTYLE, static_cast<LONG_PTR>(r.ex_style));
+      SetLayeredWindowAttributes(r.window, 0, 255, LWA_ALPHA);
+    }
+    r.ex_style = through ? (r.ex_style | WS_EX_TRANSPARENT) : (r.ex_style & ~WS_EX_TRANSPARENT);
     SetWindowLongPtrW(r.window, GWL_EXSTYLE, static_cast<LONG_PTR>(r.ex_style));
-    if (through) SetLayeredWindowAttributes(r.window, 0, 255, LWA_ALPHA);
   });
 }
 

@@ -18,6 +18,9 @@
 namespace kavren::win32 {
 
 struct DesktopPlatform {
+  // The windows' regions, which the captures hide the excluded windows by;
+  // the App sets them (AppOptions::regions).
+  WindowRegions regions;
   Win32Environment environment;
   Win32Files files;
   Win32Registry registry;
@@ -25,8 +28,8 @@ struct DesktopPlatform {
   Win32Opener opener;
   Win32Clock clock;
   Win32Input input;
-  Win32Screen screen;
-  Win32CaptureExclusion capture_exclusion;
+  Win32Screen screen{&regions};
+  Win32CaptureExclusion capture_exclusion{regions};
   WicImageEncoder encoder;
   WicImageDecoder decoder;
 

@@ -2,16 +2,14 @@
 
 #include <string>
 
+#include <shellscalingapi.h>
+
 #include "platform/windows/win32_error.h"
 #include "platform/windows/win32_handle.h"
+#include "platform/windows/win32_window_regions.h"
 
 namespace kavren::win32 {
 namespace {
-
-// Shcore.dll's signatures, loaded at run time (the DLL is missing before 8.1).
-using GetProcessDpiAwarenessFn = HRESULT(WINAPI*)(HANDLE, int*);
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-constexpr int EFFECTIVE_DPI = 0;  // MDT_EFFECTIVE_DPI
 
 HMONITOR to_handle(MonitorId id) {
   return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(id));
@@ -45,25 +43,12 @@ Result<DEVMODEW> display_mode(HMONITOR monitor) {
 }
 
 Result<float> shcore_scale(HMONITOR monitor) {
-  const auto library_error = [] { return error(capture_error_text(last_error_as_hresult())); };
-  {
-    const Library shcore(LoadLibraryW(L"Shcore.dll"));
-    if (!shcore) return library_error();
-    const auto awareness_of = reinterpret_cast<GetProcessDpiAwarenessFn>(
-        reinterpret_cast<void*>(GetProcAddress(shcore.get(), "GetProcessDpiAwareness")));
-    if (awareness_of == nullptr) return error("GetProcAddress GetProcessDpiAwareness failed");
-    int awareness = 0;
-    const HRESULT hr = awareness_of(GetCurrentProcess(), &awareness);
-    if (FAILED(hr)) return error(hresult_text(static_cast<std::uint32_t>(hr)));
-    if (awareness == 0) return error("Process not DPI aware");
-  }
-  const Library shcore(LoadLibraryW(L"Shcore.dll"));
-  if (!shcore) return library_error();
-  const auto dpi_for = reinterpret_cast<GetDpiForMonitorFn>(
-      reinterpret_cast<void*>(GetProcAddress(shcore.get(), "GetDpiForMonitor")));
-  if (dpi_for == nullptr) return error("GetProcAddress GetDpiForMonitor failed");
+  PROCESS_DPI_AWARENESS awareness = PROCESS_DPI_UNAWARE;
+  HRESULT hr = GetProcessDpiAwareness(GetCurrentProcess(), &awareness);
+  if (FAILED(hr)) return error(hresult_text(static_cast<std::uint32_t>(hr)));
+  if (awareness == PROCESS_DPI_UNAWARE) return error("Process not DPI aware");
   UINT dpi_x = 0, dpi_y = 0;
-  const HRESULT hr = dpi_for(monitor, EFFECTIVE_DPI, &dpi_x, &dpi_y);
+  hr = GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y);
   if (FAILED(hr)) return error(hresult_text(static_cast<std::uint32_t>(hr)));
   return static_cast<float>(dpi_x) / 96.0f;
 }
@@ -111,9 +96,18 @@ Result<RgbaFrame> Win32Screen::capture(MonitorId monitor) const {
   const GdiObject bitmap(CreateCompatibleBitmap(screen.get(), w, h));
   SelectObject(memory.get(), bitmap.get());
 
-  if (!BitBlt(memory.get(), 0, 0, w, h, screen.get(), x, y, SRCCOPY)) {
-    return error(capture_error_text(last_error_as_hresult()));
+  std::optional<std::string> failure;
+  const auto copy = [&] {
+    if (!BitBlt(memory.get(), 0, 0, w, h, screen.get(), x, y, SRCCOPY)) {
+      failure = capture_error_text(last_error_as_hresult());
+    }
+  };
+  if (hidden_from_capture_) {
+    hidden_from_capture_->while_hidden(copy);
+  } else {
+    copy();
   }
+  if (failure) return error(*failure);
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

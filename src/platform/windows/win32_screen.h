@@ -11,7 +11,15 @@ namespace kavren::win32 {
 // it cannot be read or is no plain decimal number. Any thread.
 std::optional<std::uint32_t> windows_build_number();
 
-struct Win32Screen final : Screen {
+class WindowRegions;
+
+class Win32Screen final : public Screen {
+ public:
+  // With `hidden_from_capture`, its windows kept out of captures are hidden
+  // for every capture; it outlives the screen.
+  explicit Win32Screen(WindowRegions* hidden_from_capture = nullptr)
+      : hidden_from_capture_(hidden_from_capture) {}
+
   // EnumDisplayMonitors; a monitor whose information cannot be read has no
   // flags. Any thread.
   Result<std::vector<MonitorEntry>> monitors() const override;
@@ -21,6 +29,9 @@ struct Win32Screen final : Screen {
   // Shcore's effective DPI / 96 in a DPI-aware process, else the device's
   // DESKTOPHORZRES / HORZRES. Any thread.
   Result<float> scale_factor(MonitorId monitor) const override;
+
+ private:
+  WindowRegions* hidden_from_capture_;
 };
 
 }  // namespace kavren::win32

@@ -68,6 +68,7 @@ class Win32StartupPlatform final : public StartupPlatform {
     AppOptions options;
     options.opener = &desktop_.opener;
     options.dispatch = std::move(dispatch);
+    options.regions = &desktop_.regions;
     options.create_environment =
         loader_environment_factory(std::make_shared<const WebView2Loader>(std::move(*loader)));
     return std::unique_ptr<Application>(

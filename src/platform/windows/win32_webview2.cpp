@@ -1,5 +1,8 @@
 #include "platform/windows/win32_webview2.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/windows/win32_error.h"
 #include "platform/windows/win32_text.h"
 
@@ -38,10 +41,92 @@ Result<WebView2Loader> load_webview2_loader(const std::wstring& folder) {
 
 EnvironmentFactory loader_environment_factory(std::shared_ptr<const WebView2Loader> loader) {
   return [loader = std::move(loader)](
-             const wchar_t* profile,
+             const wchar_t* profile, ICoreWebView2EnvironmentOptions* options,
              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
-    return loader->create_environment(nullptr, profile, nullptr, handler);
+    return loader->create_environment(nullptr, profile, options, handler);
   };
+}
+
+namespace {
+
+// A copy the caller frees with CoTaskMemFree, as the SDK's getters hand out.
+HRESULT co_copy(const std::wstring& text, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  std::copy(text.c_str(), text.c_str() + text.size() + 1, *out);
+  return S_OK;
+}
+
+class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+ public:
+  explicit EnvironmentOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
+      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+    return co_copy(arguments_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
+    arguments_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override {
+    return co_copy(language_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
+    language_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+    return co_copy(target_version_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
+    target_version_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+    if (allow == nullptr) return E_POINTER;
+    *allow = single_sign_on_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override {
+    single_sign_on_ = allow;
+    return S_OK;
+  }
+
+ private:
+  ~EnvironmentOptions() = default;
+
+  std::atomic<ULONG> references_{1};
+  std::wstring arguments_;
+  std::wstring language_;
+  // The SDK's own options default to the runtime version it was made for.
+  std::wstring target_version_ = KAVREN_WEBVIEW2_TARGET_VERSION;
+  BOOL single_sign_on_ = FALSE;
+};
+
+}  // namespace
+
+ComPtr<ICoreWebView2EnvironmentOptions> environment_options(std::wstring browser_arguments) {
+  return ComPtr<ICoreWebView2EnvironmentOptions>(
+      new EnvironmentOptions(std::move(browser_arguments)));
 }
 
 std::string take_co_text(LPWSTR text) {

@@ -31,12 +31,18 @@ struct WebView2Loader {
 // that loop with the result, unless the call fails at once. `profile` is the
 // user data folder (null for WebView2's own default). The real one is the
 // loader's entry; tests hand the host an environment of their own.
-using EnvironmentFactory = std::function<HRESULT(
-    const wchar_t* profile, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
+using EnvironmentFactory =
+    std::function<HRESULT(const wchar_t* profile, ICoreWebView2EnvironmentOptions* options,
+                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
 
-// The loader's entry with the installed runtime and no options; the loader
-// stays loaded while the factory lives.
+// The loader's entry with the installed runtime; the loader stays loaded
+// while the factory lives.
 EnvironmentFactory loader_environment_factory(std::shared_ptr<const WebView2Loader> loader);
+
+// The environment's options: these browser arguments, and otherwise what
+// the SDK's own options give (the runtime version this SDK was made for).
+// mingw-w64 cannot compile the SDK's implementation, which needs WRL.
+ComPtr<ICoreWebView2EnvironmentOptions> environment_options(std::wstring browser_arguments);
 
 // The handlers the host gives WebView2, one small COM object each.
 using EnvironmentCompleted =
