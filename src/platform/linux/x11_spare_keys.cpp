@@ -51,6 +51,25 @@ int type_of(const SpareTable& table, unsigned keycode, unsigned group) {
   return table.at({keycode, group, true}) != 0 ? XkbTwoLevelIndex : XkbOneLevelIndex;
 }
 
+// Whether the map holds the code as the table has it.
+bool holds_as_written(XkbDescPtr xkb, const SpareTable& table, unsigned keycode) {
+  const auto code = static_cast<int>(keycode);
+  if (code > xkb->max_key_code) return false;
+  const CodeShape shape = shape_of(table, keycode);
+  if (XkbKeyNumGroups(xkb, code) != static_cast<int>(shape.groups)) return false;
+  for (unsigned group = 0; group < shape.groups; ++group) {
+    const int type = type_of(table, keycode, group);
+    if (xkb->map->key_sym_map[code].kt_index[group] != type) return false;
+    for (unsigned level = 0; level < (type == XkbTwoLevelIndex ? 2u : 1u); ++level) {
+      if (XkbKeySymEntry(xkb, code, static_cast<int>(level), static_cast<int>(group)) !=
+          table.at({keycode, group, level == 1})) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SpareKeys::~SpareKeys() {
@@ -66,8 +85,7 @@ SpareKeys::~SpareKeys() {
 
 SpareKeys::Hold SpareKeys::hold() {
   Hold held(*this);
-  // A new layout took the map: the codes may be the layout's now.
-  if (display_ && !map_is_ours()) forget();
+  if (display_) drop_changed_codes();
   return held;
 }
 
@@ -82,35 +100,17 @@ SpareKeys::Hold::~Hold() {
   keys_->changed_.notify_all();
 }
 
-bool SpareKeys::map_is_ours() {
+void SpareKeys::drop_changed_codes() {
   XkbPtr xkb(XkbGetMap(display_.get(), XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd));
-  if (!xkb) return false;
-  for (unsigned keycode : table_.keycodes()) {
-    const auto code = static_cast<int>(keycode);
-    if (code > xkb->max_key_code) return false;
-    const CodeShape shape = shape_of(table_, keycode);
-    if (XkbKeyNumGroups(xkb.get(), code) != static_cast<int>(shape.groups)) return false;
-    for (unsigned group = 0; group < shape.groups; ++group) {
-      const int type = type_of(table_, keycode, group);
-      if (xkb->map->key_sym_map[code].kt_index[group] != type) return false;
-      for (unsigned level = 0; level < (type == XkbTwoLevelIndex ? 2u : 1u); ++level) {
-        if (XkbKeySymEntry(xkb.get(), code, static_cast<int>(level), static_cast<int>(group)) !=
-            table_.at({keycode, group, level == 1})) {
-          return false;
-        }
-      }
-    }
-  }
-  return true;
-}
-
-void SpareKeys::forget() {
-  {
+  if (!xkb) return;
+  const std::vector<unsigned> codes = table_.keycodes();
+  for (unsigned code : codes) {
+    if (holds_as_written(xkb.get(), table_, code)) continue;
+    table_.drop(code);
+    original_types_.erase(code);
     std::lock_guard lock(reserved_mutex);
-    for (unsigned code : table_.keycodes()) reserved.erase(code);
+    reserved.erase(code);
   }
-  table_ = SpareTable();
-  original_types_.clear();
 }
 
 Result<void> SpareKeys::reserve() {
@@ -121,7 +121,6 @@ Result<void> SpareKeys::reserve() {
                        XkbUseCoreKbd));
   if (!xkb) return input_failed("could not read the key map");
   std::vector<unsigned> codes;
-  original_types_.clear();
   std::lock_guard lock(reserved_mutex);
   for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE); code <= xkb->max_key_code;
        ++code) {
@@ -129,9 +128,8 @@ Result<void> SpareKeys::reserve() {
     if (XkbKeyNumGroups(xkb.get(), code) == 0 && xkb->map->modmap[code] == 0 &&
         reserved.insert(keycode).second) {
       codes.push_back(keycode);
-      std::array<unsigned char, KEY_GROUPS> types{};
-      std::copy_n(xkb->map->key_sym_map[code].kt_index, KEY_GROUPS, types.begin());
-      original_types_.push_back(types);
+      std::copy_n(xkb->map->key_sym_map[code].kt_index, KEY_GROUPS,
+                  original_types_[keycode].begin());
     }
   }
   table_ = SpareTable(std::move(codes));
@@ -154,8 +152,9 @@ Result<void> SpareKeys::write() {
     sym_map->width = static_cast<unsigned char>(shape.groups > 0 ? shape.width : 0);
     sym_map->group_info = static_cast<unsigned char>(XkbSetNumGroups(0, shape.groups));
     for (unsigned group = 0; group < KEY_GROUPS; ++group) {
-      sym_map->kt_index[group] = static_cast<unsigned char>(
-          group < shape.groups ? type_of(table_, codes[i], group) : original_types_[i][group]);
+      sym_map->kt_index[group] =
+          static_cast<unsigned char>(group < shape.groups ? type_of(table_, codes[i], group)
+                                                          : original_types_[codes[i]][group]);
       for (unsigned level = 0; group < shape.groups && level < shape.width; ++level) {
         syms[group * shape.width + level] = table_.at({codes[i], group, level == 1});
       }
@@ -174,11 +173,17 @@ Result<void> SpareKeys::write() {
 
 void SpareKeys::release() {
   if (!display_) return;
-  if (!table_.empty() && map_is_ours()) {
+  drop_changed_codes();
+  if (!table_.empty()) {
     table_ = SpareTable(table_.keycodes());
     (void)write();
   }
-  forget();
+  {
+    std::lock_guard lock(reserved_mutex);
+    for (unsigned code : table_.keycodes()) reserved.erase(code);
+  }
+  table_ = SpareTable();
+  original_types_.clear();
   display_.reset();
 }
 
@@ -220,7 +225,7 @@ void SpareKeys::keep_until_unused() {
 Result<SpareStrokes> SpareKeys::Hold::next_run(const std::vector<KeySymbol>& needs,
                                                std::size_t begin, const Pressing& pressing) {
   SpareKeys& keys = *keys_;
-  if (keys.display_ && !keys.map_is_ours()) keys.forget();
+  if (keys.display_) keys.drop_changed_codes();
   if (keys.table_.keycodes().empty()) {
     Result<void> reserved_now = keys.reserve();
     if (!reserved_now) return error(reserved_now.error());

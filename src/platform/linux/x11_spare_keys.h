@@ -12,6 +12,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -56,11 +57,10 @@ class SpareKeys {
  private:
   friend class Hold;
 
-  // The map no longer holds what this object wrote (a new layout was set):
-  // its codes and bindings are forgotten, nothing is written.
-  bool map_is_ours();
-  // Gives the codes back without writing anything.
-  void forget();
+  // Gives up, without writing, the codes the map no longer holds as this
+  // object wrote them: another client bound them, or a new layout replaced
+  // the map, and they may be someone else's now.
+  void drop_changed_codes();
   // Reserves the codes that are empty now and that no other SpareKeys of
   // this process holds, and starts the keeper.
   Result<void> reserve();
@@ -81,7 +81,7 @@ class SpareKeys {
   DisplayPtr display_;  // while codes are reserved
   SpareTable table_;
   // Each code's key types as found, given back with the empty code.
-  std::vector<std::array<unsigned char, KEY_GROUPS>> original_types_;
+  std::map<unsigned, std::array<unsigned char, KEY_GROUPS>> original_types_;
 };
 
 class SpareKeys::Hold {

@@ -32,6 +32,15 @@ std::size_t SpareTable::index(unsigned keycode) const {
                                   keycodes_.begin());
 }
 
+void SpareTable::drop(unsigned keycode) {
+  const std::size_t i = index(keycode);
+  if (i == keycodes_.size()) return;
+  keycodes_.erase(keycodes_.begin() + static_cast<std::ptrdiff_t>(i));
+  syms_.erase(syms_.begin() + static_cast<std::ptrdiff_t>(i));
+  last_used_.erase(last_used_.begin() + static_cast<std::ptrdiff_t>(i));
+  std::erase_if(pending_, [&](const auto& entry) { return std::get<0>(entry.first) == keycode; });
+}
+
 KeySymbol SpareTable::at(const SpareSlot& slot) const {
   const std::size_t i = index(slot.keycode);
   return i < syms_.size() ? syms_[i][cell(slot.group, slot.second_level)] : 0;

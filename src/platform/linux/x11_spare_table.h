@@ -63,6 +63,8 @@ class SpareTable {
   explicit SpareTable(std::vector<unsigned> keycodes = {});
 
   const std::vector<unsigned>& keycodes() const { return keycodes_; }
+  // Gives a code up, with what it held and the keys sent through it.
+  void drop(unsigned keycode);
   KeySymbol at(const SpareSlot& slot) const;
   // What a key through the code yields in the group, Shift in the state or
   // not: a group whose second level is empty has one level for every state.
