@@ -22,7 +22,8 @@ std::string hex(char32_t ch) {
 }
 
 // Every character of text, noncharacters too, gets a keysym that all three
-// read back as itself; the old-style keysym stays wherever it is read back
+// read back as itself, and one that begins no compose sequence where its
+// other keysym does neither; the old-style keysym stays wherever it serves
 // so, and the layout's keys count only with such a keysym.
 TEST(X11Keysyms, EveryCharacterIsReadBackAsItselfByEveryTable) {
   int unicode_keysyms = 0, wrong = 0;
@@ -35,7 +36,13 @@ TEST(X11Keysyms, EveryCharacterIsReadBackAsItselfByEveryTable) {
     }
     EXPECT_EQ(keysym_character(keysym), ch) << hex(ch);
     const KeySymbol old_style = xkb_utf32_to_keysym(static_cast<std::uint32_t>(ch));
-    if (old_style != 0 && old_style < UNICODE_KEYSYM && read_back_by_all(old_style, ch)) {
+    const auto serves = [&](KeySymbol k) {
+      return read_back_by_all(k, ch) && !test::composing_keysyms().contains(k);
+    };
+    if (!serves(keysym) && serves(old_style == keysym ? UNICODE_KEYSYM + ch : old_style)) {
+      ADD_FAILURE() << hex(ch) << " has a keysym that serves better";
+    }
+    if (old_style != 0 && old_style < UNICODE_KEYSYM && serves(old_style)) {
       EXPECT_EQ(keysym, old_style) << hex(ch) << " needs no Unicode keysym";
     } else if (old_style != 0 && old_style < UNICODE_KEYSYM) {
       ++unicode_keysyms;

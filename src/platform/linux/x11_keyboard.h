@@ -45,8 +45,9 @@ class Keyboard {
 std::optional<KeySymbol> named_keysym(std::uint32_t virtual_key);
 
 // The keysym that stands for a Unicode character: the old-style one where
-// xkbcommon, Xlib and GDK all read it back as that character, else the
-// Unicode keysym (0x1000000 + code point); 0 only for what is no scalar value.
+// xkbcommon, Xlib and GDK all read it back as that character and it begins
+// no compose sequence, else the Unicode keysym (0x1000000 + code point); 0
+// only for what is no scalar value.
 // And back: the character a keysym types in every receiver, 0 when none.
 KeySymbol character_keysym(char32_t ch);
 char32_t keysym_character(KeySymbol keysym);

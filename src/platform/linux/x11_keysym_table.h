@@ -1,6 +1,7 @@
 // The characters whose old-style X keysym some receiver reads as another
-// character or none, so that they are bound to their Unicode keysym instead;
-// generated into x11_keysym_table.cpp by scripts/gen-x11-keysym-table.
+// character or none, or holds back as the start of a compose sequence, so
+// that they are bound to their Unicode keysym instead; generated into
+// x11_keysym_table.cpp by scripts/gen-x11-keysym-table.
 #pragma once
 
 #include <span>

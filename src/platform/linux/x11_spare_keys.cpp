@@ -201,9 +201,12 @@ void SpareKeys::wait_for_readers() {
     }
   }
   if (table_.pending_keys() < before) return;
-  const Moment oldest = table_.oldest_pending();
-  std::this_thread::sleep_until(oldest + GRACE);
-  table_.read_before(oldest);
+  // All of them at once: a text runs through its slots again and again, and
+  // what was read up to the oldest frees few.
+  Moment latest{};
+  for (const auto& [receiver, last] : table_.pending_receivers()) latest = std::max(latest, last);
+  std::this_thread::sleep_until(latest + GRACE);
+  table_.read_before(latest);
 }
 
 void SpareKeys::keep_until_unused() {

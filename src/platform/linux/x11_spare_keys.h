@@ -67,8 +67,8 @@ class SpareKeys {
   Result<void> write();
   void release();
   // Until some of the keys that may be unread are read: those older than the
-  // grace period, those of receivers that answer a ping, else the oldest
-  // once it comes of age.
+  // grace period, those of receivers that answer a ping, else all of them
+  // once the last comes of age.
   void wait_for_readers();
   // The keeper: empties the codes once nothing went through them for the
   // grace period.

@@ -183,12 +183,6 @@ std::map<unsigned long, Moment> SpareTable::pending_receivers() const {
   return receivers;
 }
 
-Moment SpareTable::oldest_pending() const {
-  Moment oldest = Moment::max();
-  for (const auto& [use, moment] : pending_) oldest = std::min(oldest, moment);
-  return oldest;
-}
-
 void SpareTable::read_by(unsigned long receiver, Moment before) {
   std::erase_if(pending_, [&](const auto& entry) {
     return std::get<3>(entry.first) == receiver && entry.second <= before;

@@ -94,8 +94,6 @@ class SpareTable {
   std::map<unsigned long, Moment> pending_receivers() const;
   bool pending() const { return !pending_.empty(); }
   std::size_t pending_keys() const { return pending_.size(); }
-  // When the key sent longest ago that may be unread was sent.
-  Moment oldest_pending() const;
   // Keys sent to `receiver` before `before` have been read.
   void read_by(unsigned long receiver, Moment before);
   // Keys sent before `before` have been read or never will be.
