@@ -23,6 +23,14 @@ Pressing plain(unsigned home = 0) {
   return pressing;
 }
 
+// One to `most` codes.
+std::vector<unsigned> some_codes(std::mt19937& random, unsigned most) {
+  std::vector<unsigned> codes;
+  for (unsigned code = 0, count = 1 + random() % most; code < count; ++code)
+    codes.push_back(20 + code);
+  return codes;
+}
+
 // Plans the next run and writes it into the table.
 SpareRun take(SpareTable& table, const Needs& needs, std::size_t begin, const Pressing& pressing) {
   SpareRun run = table.plan(needs, begin, pressing);
@@ -162,10 +170,7 @@ TEST(SpareTable, ReadersArePendingEachOnItsOwn) {
 TEST(SpareTable, RandomTextsNeverChangeWhatAPendingKeyYields) {
   std::mt19937 random(7);
   for (int round = 0; round < 150; ++round) {
-    std::vector<unsigned> codes;
-    for (unsigned code = 0, count = 1 + random() % 4; code < count; ++code)
-      codes.push_back(20 + code);
-    SpareTable table(codes);
+    SpareTable table(some_codes(random, 4));
     struct Sent {
       SpareStroke stroke;
       bool shift;
@@ -216,9 +221,7 @@ TEST(SpareTable, RandomTextsNeverChangeWhatAPendingKeyYields) {
 TEST(SpareTable, RandomTextsAreCoveredByTheFewestRuns) {
   std::mt19937 random(11);
   for (int round = 0; round < 200; ++round) {
-    std::vector<unsigned> codes;
-    for (unsigned code = 0, count = 1 + random() % 3; code < count; ++code)
-      codes.push_back(30 + code);
+    const std::vector<unsigned> codes = some_codes(random, 3);
     SpareTable table(codes);
     Pressing pressing = plain(random() % KEY_GROUPS);
     pressing.shift_free = random() % 2;
