@@ -4,14 +4,17 @@
 //
 //   x11_typing_bench [--receivers=xterm,gtk,chromium] [--layouts=us,de,ru]
 //                    [--long=2000] [--short=300] [--seed=N] [--pool=N]
-//                    [--scripts=cyrillic,greek,cjk,emoji]
+//                    [--scripts=cyrillic,greek,cjk,emoji] [--cases=ascii,mixed,...]
 //
 // For each layout and receiver: an ASCII text and a mixed text (Cyrillic,
 // Greek, CJK, emoji) of --long characters, with the characters per second
-// until the receiver holds the whole text and the characters lost; then a
-// mixed and an ASCII text of --short characters, with the key-map
-// notifications a client receives, the window manager's CPU time until it is
-// idle again and the delay of a click sent right after the text. Receivers:
+// until the receiver holds the whole text and the characters that did not
+// arrive as themselves (changed or lost); then a mixed and an ASCII text of
+// --short characters, with the key-map notifications a client receives, the
+// window manager's CPU time until it is idle again and the delay of a click
+// sent right after the text; last, "old-style": every character beyond
+// Latin-1 that xkbcommon gives an old-style keysym, which each receiver reads
+// with a table of its own, and "nonchars": noncharacters. Receivers:
 // xterm running `cat` into a file, a zenity entry (GTK), and a Chromium
 // window (bench/typing_page.html, which also checks the keydown keys).
 #include <X11/XKBlib.h>
@@ -45,6 +48,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <xkbcommon/xkbcommon.h>
 
 #include "core/utf8.h"
 #include "pc/input.h"
@@ -130,7 +135,20 @@ std::u32string mixed_text(std::mt19937& random, std::size_t length, std::size_t 
   return text;
 }
 
-// Characters of `expected` missing from `got`, in order.
+// Every character beyond Latin-1 that xkbcommon gives an old-style keysym,
+// in order.
+std::u32string old_style_text() {
+  std::u32string text;
+  for (char32_t ch = 0x100; ch <= 0x10FFFF; ++ch) {
+    if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+    const xkb_keysym_t keysym = xkb_utf32_to_keysym(static_cast<std::uint32_t>(ch));
+    if (keysym != 0 && keysym < 0x1000000) text += ch;
+  }
+  return text;
+}
+
+// Characters of `expected` missing from `got`, in order: a character that
+// arrived as another counts too.
 std::size_t lost(const std::u32string& expected, const std::u32string& got) {
   std::vector<std::size_t> previous(got.size() + 1), current(got.size() + 1);
   for (std::size_t i = 1; i <= expected.size(); ++i) {
@@ -751,6 +769,8 @@ struct Options {
   unsigned seed = 1;
   std::size_t pool = 1000;  // most different characters per script of the mixed texts
   std::vector<std::string> scripts{"cyrillic", "greek", "cjk", "emoji"};
+  std::vector<std::string> cases{"ascii",       "mixed",     "ascii-short",
+                                 "mixed-short", "old-style", "nonchars"};
 };
 
 std::vector<std::string> split(const std::string& text) {
@@ -775,6 +795,7 @@ Options parse(int argc, char** argv) {
     if (arg.starts_with("--seed=")) options.seed = static_cast<unsigned>(std::stoul(value));
     if (arg.starts_with("--pool=")) options.pool = std::stoul(value);
     if (arg.starts_with("--scripts=")) options.scripts = split(value);
+    if (arg.starts_with("--cases=")) options.cases = split(value);
   }
   return options;
 }
@@ -821,7 +842,7 @@ int main(int argc, char** argv) {
   Probe probe;
 
   std::printf("%-6s %-9s %-12s %6s %8s %9s %9s %6s  %s\n", "layout", "receiver", "text", "chars",
-              "distinct", "call ms", "arrive ms", "lost", "chars/s, notes");
+              "distinct", "call ms", "arrive ms", "wrong", "chars/s, notes");
   for (const std::string& layout : options.layouts) {
     run({"setxkbmap", "-layout", layout});
     if (wm > 0) wait_idle(wm, cpu_ms(wm), Clock::now());
@@ -837,14 +858,19 @@ int main(int argc, char** argv) {
         std::u32string text;
         bool extras;
       };
-      const std::vector<Case> cases = {
+      const std::vector<Case> all = {
           {"ascii", ascii_text(random, options.long_length), false},
           {"mixed", mixed_text(random, options.long_length, options.pool, options.scripts), false},
           {"ascii-short", ascii_text(random, options.short_length), true},
           {"mixed-short", mixed_text(random, options.short_length, options.pool, options.scripts),
            true},
+          {"old-style", old_style_text(), false},
+          {"nonchars", U"a\uFDD0 b\uFDEF c\uFFFE d\uFFFF e\U0001FFFE f\U0010FFFF", false},
       };
-      for (const Case& c : cases) {
+      for (const Case& c : all) {
+        if (std::find(options.cases.begin(), options.cases.end(), c.name) == options.cases.end()) {
+          continue;
+        }
         if (wm > 0) wait_idle(wm, cpu_ms(wm), Clock::now());
         if (!receiver->prepare(c.text)) {
           std::printf("%-6s %-9s %-12s could not prepare the receiver\n", layout.c_str(),

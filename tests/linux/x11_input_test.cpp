@@ -18,6 +18,8 @@
 #include <random>
 #include <thread>
 
+#include "core/utf8.h"
+#include "x11_keysym_readers.h"
 #include "x11_test_window.h"
 #include "x11_window_manager.h"
 
@@ -33,8 +35,8 @@ constexpr std::uint32_t VK_BACK = 0x08;
 constexpr std::uint32_t VK_LEFT = 0x25;
 constexpr std::uint32_t VK_HOME = 0x24;
 
-std::unique_ptr<InputSimulator> simulator() {
-  auto opened = x11::X11Input().open_simulator();
+std::unique_ptr<InputSimulator> simulator(const x11::X11Input& input) {
+  auto opened = input.open_simulator();
   EXPECT_TRUE(opened.ok()) << opened.error();
   return opened.ok() ? std::move(*opened) : nullptr;
 }
@@ -80,12 +82,13 @@ class X11PointerTest : public ::testing::Test {
   void SetUp() override {
     if (!test::have_display()) GTEST_SKIP() << "needs a display";
     window = std::make_unique<TestWindow>(400, 300, 600, 400, 0x336699);
-    sim = simulator();
+    sim = simulator(input);
     ASSERT_TRUE(sim);
     // Start outside the window, so every event below comes from the test.
     ASSERT_TRUE(sim->move_to(10, 10).ok());
     seen(*window, true);
   }
+  x11::X11Input input;
   std::unique_ptr<TestWindow> window;
   std::unique_ptr<InputSimulator> sim;
 };
@@ -268,11 +271,28 @@ class X11KeyboardTest : public ::testing::Test {
   // Runs the input on another thread, keeping the main loop going meanwhile.
   void run_input(const std::function<void(InputSimulator&)>& input) {
     std::atomic<bool> finished{false};
+    run_input(
+        input, [] { return false; }, [] {});
+  }
+
+  // The same, and `act` once, the first time `when` holds while it runs.
+  void run_input(const std::function<void(InputSimulator&)>& input,
+                 const std::function<bool()>& when, const std::function<void()>& act) {
+    std::atomic<bool> finished{false};
     std::thread worker([&] {
-      if (auto sim = simulator()) input(*sim);
+      if (auto sim = simulator(facility)) input(*sim);
       finished = true;
     });
-    spin_until([&] { return finished.load(); }, 30s);
+    bool acted = false;
+    spin_until(
+        [&] {
+          if (!acted && when()) {
+            act();
+            acted = true;
+          }
+          return finished.load();
+        },
+        60s);
     worker.join();
   }
 
@@ -283,7 +303,40 @@ class X11KeyboardTest : public ::testing::Test {
     return focus;
   }
 
-  std::string text() const { return gtk_entry_get_text(GTK_ENTRY(entry)); }
+  std::string text() const {
+    if (GTK_IS_ENTRY(entry)) return gtk_entry_get_text(GTK_ENTRY(entry));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(entry));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    char* all = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string copy = all;
+    g_free(all);
+    return copy;
+  }
+
+  void clear_text() {
+    if (GTK_IS_ENTRY(entry)) {
+      gtk_entry_set_text(GTK_ENTRY(entry), "");
+    } else {
+      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(entry)), "", 0);
+    }
+  }
+
+  // A text view in place of the entry, with the focus.
+  void use_text_view() {
+    gtk_widget_destroy(entry);
+    entry = gtk_text_view_new();
+    gtk_container_add(GTK_CONTAINER(window), entry);
+    gtk_widget_show(entry);
+    gtk_widget_grab_focus(entry);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_has_focus(entry); }));
+  }
+
+  // After the grace period of the spare codes, the map is as it was.
+  bool keymap_returns_to(const std::vector<std::uint32_t>& before) {
+    return spin_until([&] { return xkb_keymap() == before; },
+                      std::chrono::milliseconds(x11::SPARE_KEYS_GRACE_MS) + 5s);
+  }
 
   bool text_becomes(const std::string& expected) {
     return spin_until([&] { return text() == expected; }, 3s);
@@ -410,6 +463,7 @@ class X11KeyboardTest : public ::testing::Test {
   }
 
   static inline bool gtk_ready = false;
+  x11::X11Input facility;
   GtkWidget* window = nullptr;
   GtkWidget* entry = nullptr;
   Display* display = nullptr;
@@ -426,26 +480,28 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80! "
       "\xD0\x81\xD0\xB6",                           // Привет, мир! Ёж
       "ok \xF0\x9F\x99\x82 \xF0\x9F\x9A\x80 done",  // two emoji
+      // Noncharacters, typed like any other: U+FFFE, U+FDD0, U+1FFFE.
+      "a\xEF\xBF\xBE b\xEF\xB7\x90 c\xF0\x9F\xBF\xBE",
   };
   for (const char* typed : texts) {
-    gtk_entry_set_text(GTK_ENTRY(entry), "");
+    clear_text();
     run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
     EXPECT_TRUE(text_becomes(typed))
         << "typed \"" << typed << "\", the field holds \"" << text() << "\"";
   }
-  // A noncharacter has no keysym: an error, and nothing of the text is typed.
-  gtk_entry_set_text(GTK_ENTRY(entry), "");
+  // A NUL: an error, and nothing of the text is typed.
+  clear_text();
   run_input([&](InputSimulator& sim) {
-    const Result<void> typed = sim.type_text("ab\xEF\xBF\xBE");  // U+FFFE
+    const Result<void> typed = sim.type_text(std::string("ab\0\xEF\xBF\xBE", 5));
     ASSERT_FALSE(typed.ok());
     EXPECT_EQ(typed.error(),
-              "you tried to simulate invalid input: (the character has no X keysym)");
+              "you tried to simulate invalid input: (the text contained a null byte)");
     // A key after it shows what came before it: nothing.
     ASSERT_TRUE(sim.type_text("z").ok());
   });
   EXPECT_TRUE(text_becomes("z")) << text();
   EXPECT_TRUE(nothing_held(display));
-  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(keymap_returns_to(before));
 }
 
 // A text of many characters outside the layout (more than the spare codes
@@ -459,7 +515,7 @@ TEST_F(X11KeyboardTest, LongRandomTextArrivesWholeWithFewMapChanges) {
   MapWatch watch;
   run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
   EXPECT_TRUE(text_becomes(typed)) << text();
-  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(keymap_returns_to(before));
   EXPECT_EQ(keyboard_state(), state);
   EXPECT_TRUE(nothing_held(display));
   // The text needs two pages of spare codes on this server: two changes and
@@ -501,7 +557,7 @@ TEST_F(X11KeyboardTest, KeyboardStateChangesNothingAndStays) {
     if (c.lock) XkbLockModifiers(display, XkbUseCoreKbd, c.lock, 0);
     XSync(display, False);
   }
-  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(keymap_returns_to(before));
   EXPECT_TRUE(nothing_held(display));
 }
 
@@ -528,7 +584,7 @@ TEST_F(X11KeyboardTest, OtherLayoutsTypeTheSameText) {
     const KeyboardState state = keyboard_state();
     run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
     EXPECT_TRUE(text_becomes(typed)) << text();
-    EXPECT_EQ(xkb_keymap(), before);
+    EXPECT_TRUE(keymap_returns_to(before));
     EXPECT_EQ(keyboard_state(), state);
     EXPECT_TRUE(nothing_held(display));
   }
@@ -579,8 +635,8 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
   EXPECT_TRUE(nothing_held(display));
 }
 
-// A named key that the layout lacks goes through a spare code of its own,
-// which stays while the simulator lives and is given back with it.
+// A named key that the layout lacks goes through a spare code, given back
+// after the grace period.
 TEST_F(X11KeyboardTest, NamedKeyTheLayoutLacksGoesThroughASpareCode) {
   const std::string layout = current_layout();
   const KeyCode home = XKeysymToKeycode(display, XK_Home);
@@ -596,9 +652,98 @@ TEST_F(X11KeyboardTest, NamedKeyTheLayoutLacksGoesThroughASpareCode) {
     ASSERT_TRUE(sim.send_key(Key::character(U'x'), Direction::click).ok());
   });
   EXPECT_TRUE(text_becomes("xabc")) << text();
-  EXPECT_EQ(xkb_keymap(), before);
+  EXPECT_TRUE(keymap_returns_to(before));
   EXPECT_TRUE(nothing_held(display));
   EXPECT_TRUE(set_layout(layout));
+}
+
+// The code points of `typed` that are not where they belong in `got`.
+std::string misplaced(const std::string& typed, const std::string& got) {
+  std::u32string expected, arrived;
+  for (std::size_t pos = 0; pos < typed.size();) {
+    if (auto ch = next_scalar(typed, pos)) expected += *ch;
+  }
+  for (std::size_t pos = 0; pos < got.size();) {
+    if (auto ch = next_scalar(got, pos)) arrived += *ch;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i < arrived.size() && arrived[i] == expected[i]) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, " U+%04X", static_cast<unsigned>(expected[i]));
+    out += text;
+  }
+  return out.empty() ? " none" : out;
+}
+
+// Characters whose old-style keysym xkbcommon, Xlib or GDK reads as another
+// character or none, and noncharacters, arrive as themselves.
+TEST_F(X11KeyboardTest, CharactersTheTablesReadOtherwiseArriveInATextView) {
+  use_text_view();
+  std::string typed;
+  for (char32_t ch : test::misread_characters() + test::NONCHARACTERS) append_utf8(typed, ch);
+  run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
+  EXPECT_TRUE(text_becomes(typed)) << "misplaced:" << misplaced(typed, text());
+  EXPECT_TRUE(nothing_held(display));
+}
+
+// Another XTest client (as a VNC server for its viewer) holds a key when a
+// text of several runs starts, and lets it go in the middle: the key stays
+// up afterwards. A Caps Lock that client toggles in the middle stays
+// toggled. The text arrives whole (ideographs: Caps Lock changes nothing in
+// them), and the map comes back.
+TEST_F(X11KeyboardTest, AKeyLetGoOrALockToggledMidTextStaysSo) {
+  use_text_view();
+  std::string typed;
+  for (int i = 0; i < 600; ++i)
+    append_utf8(typed, i % 9 == 4 ? U' ' : U'\u4E00' + (i * 7) % 450 * 3);
+  struct Case {
+    const char* name;
+    KeySym held;      // pressed by the other client before the text
+    unsigned locked;  // locked before the text
+    KeySym let_go;    // released by the other client in the middle
+    KeySym toggled;   // pressed and released by the other client in the middle
+    unsigned locked_after;
+  };
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  for (const Case& c :
+       {Case{"Shift let go", XK_Shift_L, 0, XK_Shift_L, NoSymbol, 0},
+        Case{"Control let go", XK_Control_L, 0, XK_Control_L, NoSymbol, 0},
+        Case{"Caps Lock toggled off", NoSymbol, LockMask, NoSymbol, XK_Caps_Lock, 0},
+        Case{"Caps Lock toggled on", NoSymbol, 0, NoSymbol, XK_Caps_Lock, LockMask}}) {
+    SCOPED_TRACE(c.name);
+    clear_text();
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    if (c.held) XTestFakeKeyEvent(other, XKeysymToKeycode(other, c.held), True, CurrentTime);
+    XSync(other, False);
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, c.locked);
+    XSync(display, False);
+    std::size_t arrived_then = 0;
+    run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); },
+              [&] { return !text().empty(); },
+              [&] {
+                arrived_then = text().size();
+                if (c.let_go) {
+                  XTestFakeKeyEvent(other, XKeysymToKeycode(other, c.let_go), False, CurrentTime);
+                }
+                if (c.toggled) {
+                  const KeyCode code = XKeysymToKeycode(other, c.toggled);
+                  XTestFakeKeyEvent(other, code, True, CurrentTime);
+                  XTestFakeKeyEvent(other, code, False, CurrentTime);
+                }
+                XSync(other, False);
+              });
+    XCloseDisplay(other);
+    EXPECT_GT(arrived_then, 0u);
+    EXPECT_LT(arrived_then, typed.size()) << "the other client came after the text";
+    EXPECT_TRUE(text_becomes(typed)) << "misplaced:" << misplaced(typed, text());
+    EXPECT_TRUE(nothing_held(display));
+    EXPECT_EQ(keyboard_state().locked_mods & LockMask, c.locked_after);
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+    XSync(display, False);
+  }
+  EXPECT_TRUE(keymap_returns_to(before));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 
 #include "core/utf8.h"
 #include "platform/linux/x11_input.h"
+#include "x11_keysym_readers.h"
 #include "x11_test_window.h"
 #include "x11_window_manager.h"
 
@@ -98,6 +99,43 @@ bool installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The page reports the text it holds, every keydown key that is not the
+// character typed there, and a click once it came. Characters beyond U+FFFF
+// are left out: Chromium hands those to its input method and reports
+// "Process" whatever the key map says.
+constexpr const char* PAGE = R"(<!doctype html><meta charset="utf-8"><title>boot</title>
+<textarea id="t" style="width:90vw;height:80vh"></textarea>
+<script>
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'AltGraph']);
+const area = document.getElementById('t');
+const keys = [];
+let clicked = false;
+area.addEventListener('keydown', e => { if (!MODIFIERS.has(e.key)) keys.push(e.key); });
+document.addEventListener('mousedown', () => { clicked = true; });
+area.focus();
+setInterval(() => {
+  const text = Array.from(area.value);
+  const wrong = keys.filter((key, i) => key !== text[i]).slice(0, 10);
+  document.title = (clicked ? 'clicked ' : 'ready ') +
+      JSON.stringify({n: text.length, keys: keys.length, wrong, text: area.value});
+}, 50);
+</script>)";
+
+std::string data_url(std::string_view page) {
+  std::string url = "data:text/html;charset=utf-8,";
+  const char* hex = "0123456789ABCDEF";
+  for (unsigned char byte : page) {
+    if (std::isalnum(byte)) {
+      url += static_cast<char>(byte);
+    } else {
+      url += '%';
+      url += hex[byte >> 4];
+      url += hex[byte & 15];
+    }
+  }
+  return url;
+}
+
 class X11TypingReceiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,7 +157,7 @@ class X11TypingReceiverTest : public ::testing::Test {
   }
 
   std::unique_ptr<InputSimulator> simulator() {
-    auto opened = x11::X11Input().open_simulator();
+    auto opened = input.open_simulator();
     EXPECT_TRUE(opened.ok()) << opened.error();
     return opened.ok() ? std::move(*opened) : nullptr;
   }
@@ -248,21 +286,96 @@ class X11TypingReceiverTest : public ::testing::Test {
     return state.locked_mods;
   }
 
+  // After the grace period of the spare codes, the map is as it was.
+  bool keymap_returns_to(const std::vector<std::uint32_t>& before) {
+    return wait_until([&] { return xkb_keymap() == before; },
+                      std::chrono::seconds(x11::SPARE_KEYS_GRACE_MS / 1000 + 5));
+  }
+
+  // An xterm that hands what it is typed to cat, which appends it to `file`
+  // as it comes; focused.
+  std::unique_ptr<Program> start_xterm(const fs::path& file) {
+    std::ofstream(file).flush();
+    auto xterm = std::make_unique<Program>(
+        std::vector<std::string>{"xterm", "-geometry", "100x30+0+0", "-e", "sh", "-c",
+                                 "stty -icanon; exec cat >> '" + file.string() + "'"});
+    const auto window = wait_window([&](Window w) { return pid_of(w) == xterm->pid(); });
+    if (!window) {
+      ADD_FAILURE() << "xterm never showed its window";
+      return nullptr;
+    }
+    if (!activate(*window)) {
+      ADD_FAILURE() << "xterm never got the focus";
+      return nullptr;
+    }
+    return xterm;
+  }
+
+  // What `file` holds once it is `expected`, or after `limit`.
+  static std::string file_becomes(const fs::path& file, const std::string& expected,
+                                  std::chrono::seconds limit) {
+    std::string got;
+    wait_until(
+        [&] {
+          std::ifstream in(file, std::ios::binary);
+          got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          return got == expected;
+        },
+        limit);
+    return got;
+  }
+
+  // A Chromium window on the page, focused.
+  std::unique_ptr<Program> start_chromium(std::optional<Window>& window) {
+    auto chromium = std::make_unique<Program>(std::vector<std::string>{
+        "chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check", "--disable-gpu",
+        "--disable-extensions", "--password-store=basic",
+        "--user-data-dir=" + (work / "profile").string(), "--app=" + data_url(PAGE)});
+    window = wait_window([&](Window w) { return title(w).starts_with("ready "); });
+    if (!window) {
+      ADD_FAILURE() << "chromium never showed the page";
+      return nullptr;
+    }
+    if (!activate(*window)) {
+      ADD_FAILURE() << "chromium never got the focus";
+      return nullptr;
+    }
+    return chromium;
+  }
+
+  // The page's report once its title starts with `head` and it holds
+  // `characters` characters.
+  std::optional<nlohmann::json> page_report(Window window, std::string_view head, int characters) {
+    nlohmann::json report;
+    const bool arrived = wait_until(
+        [&] {
+          const std::string now = title(window);
+          if (!now.starts_with(head)) return false;
+          report = nlohmann::json::parse(now.substr(head.size()), nullptr, false);
+          return !report.is_discarded() && report.value("n", 0) == characters;
+        },
+        30s);
+    if (!arrived) return std::nullopt;
+    return report;
+  }
+
+  x11::X11Input input;
   Display* display = nullptr;
   fs::path work;
 };
+
+int characters_in(const std::string& text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+}
 
 // Two pages of spare codes, so the codes change while xterm may still be
 // reading keys; Caps Lock on. cat writes what xterm sends it as it comes.
 TEST_F(X11TypingReceiverTest, XtermGetsALongTextWhole) {
   if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
   const fs::path file = work / "typed";
-  std::ofstream(file).flush();
-  Program xterm({"xterm", "-geometry", "100x30+0+0", "-e", "sh", "-c",
-                 "stty -icanon; exec cat >> '" + file.string() + "'"});
-  const auto window = wait_window([&](Window w) { return pid_of(w) == xterm.pid(); });
-  ASSERT_TRUE(window) << "xterm never showed its window";
-  ASSERT_TRUE(activate(*window));
+  const auto xterm = start_xterm(file);
+  ASSERT_TRUE(xterm);
   const std::string typed = random_text(700, 3);
   const std::vector<std::uint32_t> keymap = xkb_keymap();
   XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
@@ -271,68 +384,77 @@ TEST_F(X11TypingReceiverTest, XtermGetsALongTextWhole) {
   ASSERT_TRUE(sim);
   ASSERT_TRUE(sim->type_text(typed).ok());
   sim.reset();
-  std::string got;
-  EXPECT_TRUE(wait_until(
-      [&] {
-        std::ifstream in(file, std::ios::binary);
-        got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return got == typed;
-      },
-      10s))
-      << "typed:\n"
-      << typed << "\ngot:\n"
-      << got;
+  const std::string got = file_becomes(file, typed, 10s);
+  EXPECT_EQ(got, typed);
   EXPECT_EQ(locked_mods() & LockMask, static_cast<unsigned>(LockMask));
-  EXPECT_EQ(xkb_keymap(), keymap);
+  EXPECT_TRUE(keymap_returns_to(keymap));
   XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
   XSync(display, False);
 }
 
-// The page reports the text it holds, every keydown key that is not the
-// character typed there, and a click once it came. Characters beyond U+FFFF
-// are left out: Chromium hands those to its input method and reports
-// "Process" whatever the key map says.
-constexpr const char* PAGE = R"(<!doctype html><meta charset="utf-8"><title>boot</title>
-<textarea id="t" style="width:90vw;height:80vh"></textarea>
-<script>
-const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'AltGraph']);
-const area = document.getElementById('t');
-const keys = [];
-let clicked = false;
-area.addEventListener('keydown', e => { if (!MODIFIERS.has(e.key)) keys.push(e.key); });
-document.addEventListener('mousedown', () => { clicked = true; });
-area.focus();
-setInterval(() => {
-  const text = Array.from(area.value);
-  const wrong = keys.filter((key, i) => key !== text[i]).slice(0, 10);
-  document.title = (clicked ? 'clicked ' : 'ready ') +
-      JSON.stringify({n: text.length, keys: keys.length, wrong, text: area.value});
-}, 50);
-</script>)";
+// Characters whose old-style keysym Xlib reads as another character or none
+// (xterm translates keys with Xlib's table), and noncharacters.
+TEST_F(X11TypingReceiverTest, XtermGetsTheCharactersTheTablesReadOtherwise) {
+  if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
+  const fs::path file = work / "typed";
+  const auto xterm = start_xterm(file);
+  ASSERT_TRUE(xterm);
+  std::string typed;
+  for (char32_t ch : test::misread_characters() + test::NONCHARACTERS) append_utf8(typed, ch);
+  auto sim = simulator();
+  ASSERT_TRUE(sim);
+  ASSERT_TRUE(sim->type_text(typed).ok());
+  EXPECT_EQ(file_becomes(file, typed, 10s), typed);
+}
 
-std::string data_url(std::string_view page) {
-  std::string url = "data:text/html;charset=utf-8,";
-  const char* hex = "0123456789ABCDEF";
-  for (unsigned char byte : page) {
-    if (std::isalnum(byte)) {
-      url += static_cast<char>(byte);
-    } else {
-      url += '%';
-      url += hex[byte >> 4];
-      url += hex[byte & 15];
+// Short lines, each with a few characters outside the layout, typed one after
+// the other into an xterm that is stopped while each is typed and let go
+// 300 ms after the action answered: every line arrives whole, though xterm
+// reads its keys after the action and takes part in no ping. The lines need
+// more keysyms than the spare codes hold at once, so codes are bound again
+// meanwhile.
+TEST_F(X11TypingReceiverTest, ShortLinesReachAnXtermThatReadsThemLate) {
+  if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
+  const fs::path file = work / "typed";
+  const auto xterm = start_xterm(file);
+  ASSERT_TRUE(xterm);
+  const std::vector<std::uint32_t> keymap = xkb_keymap();
+  std::vector<char32_t> pool;
+  for (char32_t ch = 0xC0; ch <= 0xFF; ++ch) pool.push_back(ch);
+  for (char32_t ch = 0x410; ch <= 0x44F; ++ch) pool.push_back(ch);
+  for (char32_t ch = 0x4E00; pool.size() < 400; ch += 5) pool.push_back(ch);
+  std::shuffle(pool.begin(), pool.end(), std::mt19937(17));
+  std::size_t next = 0;
+  std::string expected;
+  for (int line = 0; line < 80; ++line) {
+    std::string text = "line " + std::to_string(line) + ":";
+    for (int i = 0, count = 1 + line % 4; i < count; ++i) {
+      text += ' ';
+      append_utf8(text, pool[next++ % pool.size()]);
     }
+    text += '\n';
+    expected += text;
+    auto sim = simulator();
+    ASSERT_TRUE(sim);
+    kill(xterm->pid(), SIGSTOP);
+    const bool typed = sim->type_text(text).ok();
+    sim.reset();
+    std::this_thread::sleep_for(300ms);
+    kill(xterm->pid(), SIGCONT);
+    ASSERT_TRUE(typed) << "line " << line;
+    // A moment to run before it is stopped again: stopped for good, it would
+    // owe keys beyond the grace period of the codes.
+    std::this_thread::sleep_for(100ms);
   }
-  return url;
+  EXPECT_EQ(file_becomes(file, expected, 20s), expected);
+  EXPECT_TRUE(keymap_returns_to(keymap));
 }
 
 TEST_F(X11TypingReceiverTest, ChromiumSeesTheLetterInEveryKeydownAndTheClickAfter) {
   if (!installed("chromium")) GTEST_SKIP() << "needs chromium";
-  Program chromium({"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
-                    "--disable-gpu", "--disable-extensions", "--password-store=basic",
-                    "--user-data-dir=" + (work / "profile").string(), "--app=" + data_url(PAGE)});
-  const auto window = wait_window([&](Window w) { return title(w).starts_with("ready "); });
-  ASSERT_TRUE(window) << "chromium never showed the page";
-  ASSERT_TRUE(activate(*window));
+  std::optional<Window> window;
+  const auto chromium = start_chromium(window);
+  ASSERT_TRUE(chromium);
   const std::string typed = random_text(300, 5);
   const std::vector<std::uint32_t> keymap = xkb_keymap();
   auto sim = simulator();
@@ -347,22 +469,37 @@ TEST_F(X11TypingReceiverTest, ChromiumSeesTheLetterInEveryKeydownAndTheClickAfte
   ASSERT_TRUE(sim->move_to(x, y).ok());
   ASSERT_TRUE(sim->send_button(MouseButton::left, Direction::click).ok());
   sim.reset();
-  const auto characters = static_cast<int>(
-      std::count_if(typed.begin(), typed.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
-  nlohmann::json report;
-  const bool arrived = wait_until(
-      [&] {
-        const std::string now = title(*window);
-        if (!now.starts_with("clicked ")) return false;
-        report = nlohmann::json::parse(now.substr(8), nullptr, false);
-        return !report.is_discarded() && report.value("n", 0) == characters;
-      },
-      30s);
-  ASSERT_TRUE(arrived) << title(*window);
-  EXPECT_EQ(report.value("text", ""), typed);
-  EXPECT_EQ(report.value("keys", 0), characters);
-  EXPECT_EQ(report["wrong"], nlohmann::json::array()) << report.dump();
-  EXPECT_EQ(xkb_keymap(), keymap);
+  const int characters = characters_in(typed);
+  const std::optional<nlohmann::json> report = page_report(*window, "clicked ", characters);
+  ASSERT_TRUE(report) << title(*window);
+  EXPECT_EQ(report->value("text", ""), typed);
+  EXPECT_EQ(report->value("keys", 0), characters);
+  EXPECT_EQ((*report)["wrong"], nlohmann::json::array()) << report->dump();
+  EXPECT_TRUE(keymap_returns_to(keymap));
+}
+
+// Chromium turns keysyms into text with a table of its own and GTK's. Its
+// keydown events report characters beyond U+FFFF as "Process" (it hands
+// them to its input method), the others as themselves.
+TEST_F(X11TypingReceiverTest, ChromiumGetsTheCharactersTheTablesReadOtherwise) {
+  if (!installed("chromium")) GTEST_SKIP() << "needs chromium";
+  std::optional<Window> window;
+  const auto chromium = start_chromium(window);
+  ASSERT_TRUE(chromium);
+  std::string typed;
+  int beyond = 0;
+  for (char32_t ch : test::misread_characters() + test::NONCHARACTERS) {
+    append_utf8(typed, ch);
+    if (ch > 0xFFFF) ++beyond;
+  }
+  auto sim = simulator();
+  ASSERT_TRUE(sim);
+  ASSERT_TRUE(sim->type_text(typed).ok());
+  const std::optional<nlohmann::json> report = page_report(*window, "ready ", characters_in(typed));
+  ASSERT_TRUE(report) << title(*window);
+  EXPECT_EQ(report->value("text", ""), typed);
+  EXPECT_EQ((*report)["wrong"], nlohmann::json(std::vector<std::string>(beyond, "Process")))
+      << report->dump();
 }
 
 }  // namespace

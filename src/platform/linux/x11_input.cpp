@@ -17,7 +17,6 @@
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_keyboard.h"
 #include "platform/linux/x11_monitors.h"
-#include "platform/linux/x11_receiver.h"
 #include "platform/linux/x11_spare_keys.h"
 #include "platform/linux/x11_typing.h"
 
@@ -39,18 +38,13 @@ int to_wire(std::int64_t position) {
 
 class X11Simulator final : public InputSimulator {
  public:
-  explicit X11Simulator(DisplayPtr display) : display_(std::move(display)) {}
+  X11Simulator(DisplayPtr display, std::shared_ptr<SpareKeys> spares)
+      : display_(std::move(display)), spares_(std::move(spares)) {}
 
   // Whatever this simulator still holds down goes up before the connection
-  // closes, and spare key codes are given back once the receiver has read
-  // the keys sent through them.
+  // closes.
   ~X11Simulator() override {
     for (unsigned code : held_) XTestFakeKeyEvent(d(), code, False, CurrentTime);
-    if (named_spares_ && named_spares_->bound()) {
-      wait_for_receiver(d(), key_events_);
-      (void)named_spares_->release();
-      wait_for_window_manager(d());
-    }
     XSync(d(), False);
   }
 
@@ -100,25 +94,17 @@ class X11Simulator final : public InputSimulator {
 
   Result<void> send_key(Key key, Direction direction) override {
     std::optional<unsigned> code;
+    KeySymbol keysym = 0;
     if (key.kind == Key::Kind::named) {
-      const std::optional<KeySymbol> keysym = named_keysym(key.code);
-      if (!keysym) return invalid_input("the key has no X keysym");
-      code = keyboard().find_keysym(*keysym);
-      if (!code) {
-        Result<unsigned> spare = bind_named(*keysym);
-        if (!spare) return error(spare.error());
-        code = *spare;
-      }
+      const std::optional<KeySymbol> named = named_keysym(key.code);
+      if (!named) return invalid_input("the key has no X keysym");
+      keysym = *named;
+      code = keyboard().find_keysym(keysym);
     } else {
       const auto ch = static_cast<char32_t>(key.code);
       if (ch == U'\t' || ch == U'\n') {
-        const KeySymbol keysym = ch == U'\t' ? XK_Tab : XK_Return;
+        keysym = ch == U'\t' ? XK_Tab : XK_Return;
         code = keyboard().find_keysym(keysym);
-        if (!code) {
-          Result<unsigned> spare = bind_named(keysym);
-          if (!spare) return error(spare.error());
-          code = *spare;
-        }
       } else if (const std::optional<KeyStroke> stroke = keyboard().find_character(ch)) {
         // The layout's key alone: a shifted character does not press Shift
         // of itself, the combination says whether Shift is held.
@@ -129,6 +115,7 @@ class X11Simulator final : public InputSimulator {
         return type_characters(std::u32string(1, ch));
       }
     }
+    if (!code) return send_spare(keysym, direction);
     bool sent = true;
     if (direction != Direction::release) sent = key_event(*code, true) && sent;
     if (direction != Direction::press) sent = key_event(*code, false) && sent;
@@ -153,37 +140,47 @@ class X11Simulator final : public InputSimulator {
   Display* d() const { return display_.get(); }
 
   Keyboard& keyboard() {
-    if (!keyboard_) keyboard_.emplace(d());
+    if (!keyboard_) keyboard_.emplace(d(), spares_->keycodes());
     return *keyboard_;
   }
 
-  // A named key the layout lacks, on a spare code of its own for as long as
-  // the simulator lives (it may be held across calls).
-  Result<unsigned> bind_named(KeySymbol keysym) {
-    // A combination holds at most this many keys; the other codes stay free
-    // for a text typed meanwhile.
-    if (!named_spares_) named_spares_.emplace(d(), KEY_COMBO_MAX_PARTS);
-    auto known = std::find(named_.begin(), named_.end(), keysym);
-    if (known == named_.end()) {
-      if (named_.size() == named_spares_->codes()) return input_failed(NO_SPARE_KEYCODE);
-      named_.push_back(keysym);
-      // Earlier keysyms keep their codes: slots follow the order of the list.
-      if (named_spares_->bound()) wait_for_receiver(d(), key_events_);
-      Result<std::vector<SpareSlot>> slots = named_spares_->bind(named_, 0);
-      if (!slots) {
-        named_.pop_back();
-        return error(slots.error());
-      }
-      settle_receiver(d());
-      key_events_ = 0;
-      named_codes_ = std::move(*slots);
-      known = named_.end() - 1;
+  // A named key the layout lacks, on a spare code in the group in use, which
+  // the keys of the combination leave as it is; released through the code
+  // it was pressed with.
+  Result<void> send_spare(KeySymbol keysym, Direction direction) {
+    SpareKeys::Hold spares = spares_->hold();
+    XkbStateRec state{};
+    XkbGetState(d(), XkbUseCoreKbd, &state);
+    Pressing pressing;
+    pressing.home_group = state.group;
+    pressing.only_group = state.group;
+    pressing.shift_held = state.mods & ShiftMask;
+    pressing.shift_free = false;
+    SpareStroke stroke;
+    auto pressed = named_pressed_.find(keysym);
+    if (direction == Direction::release && pressed != named_pressed_.end()) {
+      stroke = pressed->second;
+    } else {
+      Result<SpareStrokes> run = spares.next_run({keysym}, 0, pressing);
+      if (!run) return error(run.error());
+      stroke = *run->strokes.front();
     }
-    return named_codes_[static_cast<std::size_t>(known - named_.begin())].keycode;
+    bool sent = true;
+    if (direction != Direction::release) {
+      sent = key_event(stroke.keycode, true) && sent;
+      named_pressed_[keysym] = stroke;
+    }
+    if (direction != Direction::press) {
+      sent = key_event(stroke.keycode, false) && sent;
+      named_pressed_.erase(keysym);
+    }
+    XSync(d(), False);
+    spares.sent({stroke}, pressing.shift_held);
+    return finish(sent);
   }
 
   Result<void> type_characters(const std::u32string& characters) {
-    Result<void> typed = type_text_keys(d(), characters, held_);
+    Result<void> typed = type_text_keys(d(), characters, held_, *spares_);
     Result<void> finished = finish(true);
     return typed ? finished : typed;
   }
@@ -194,7 +191,6 @@ class X11Simulator final : public InputSimulator {
     } else {
       held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
     }
-    key_events_ += 1;
     return XTestFakeKeyEvent(d(), code, down ? True : False, CurrentTime);
   }
 
@@ -207,13 +203,11 @@ class X11Simulator final : public InputSimulator {
   }
 
   DisplayPtr display_;
+  std::shared_ptr<SpareKeys> spares_;
   std::optional<Keyboard> keyboard_;
   std::vector<unsigned> held_;
-  // Named keys the layout lacks, bound while the simulator lives.
-  std::optional<SpareKeys> named_spares_;  // after display_: emptied before it closes
-  std::vector<KeySymbol> named_;
-  std::vector<SpareSlot> named_codes_;
-  std::size_t key_events_ = 0;  // sent by send_key since the last wait for the receiver
+  // Named keys the layout lacks that are down, and their spare codes.
+  std::unordered_map<KeySymbol, SpareStroke> named_pressed_;
 };
 
 }  // namespace
@@ -225,7 +219,8 @@ Result<std::unique_ptr<InputSimulator>> X11Input::open_simulator() const {
   if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
     return input_failed("the X server has no XTest extension");
   }
-  return std::unique_ptr<InputSimulator>(std::make_unique<X11Simulator>(std::move(display)));
+  return std::unique_ptr<InputSimulator>(
+      std::make_unique<X11Simulator>(std::move(display), spares_));
 }
 
 }  // namespace kavren::x11

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kavren::x11 {
@@ -17,7 +18,7 @@ bool is_keypad(KeySym keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_
 
 }  // namespace
 
-Keyboard::Keyboard(_XDisplay* display) {
+Keyboard::Keyboard(_XDisplay* display, const std::vector<unsigned>& skip) {
   XkbStateRec state{};
   XkbGetState(display, XkbUseCoreKbd, &state);
   group_ = static_cast<unsigned>(state.locked_group) & 3u;
@@ -36,6 +37,7 @@ Keyboard::Keyboard(_XDisplay* display) {
           continue;
         }
         const auto keycode = static_cast<unsigned>(code);
+        if (std::find(skip.begin(), skip.end(), keycode) != skip.end()) continue;
         if (!shifted) unshifted_.try_emplace(keysym, keycode);
         if (const char32_t ch = keysym_character(keysym)) {
           characters_.try_emplace(ch, KeyStroke{keycode, shifted});
@@ -43,7 +45,16 @@ Keyboard::Keyboard(_XDisplay* display) {
       }
     }
   }
-  shift_keycode_ = XKeysymToKeycode(display, XK_Shift_L);
+  if (XModifierKeymap* map = XGetModifierMapping(display)) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const unsigned code = map->modifiermap[ShiftMapIndex * map->max_keypermod + i];
+      if (code != 0) shift_keycodes_.push_back(code);
+    }
+    XFreeModifiermap(map);
+  }
+  const unsigned left = XKeysymToKeycode(display, XK_Shift_L);
+  std::stable_partition(shift_keycodes_.begin(), shift_keycodes_.end(),
+                        [&](unsigned code) { return code == left; });
 }
 
 std::optional<KeyStroke> Keyboard::find_character(char32_t ch) const {

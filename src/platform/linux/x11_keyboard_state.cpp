@@ -52,35 +52,34 @@ Result<SavedKeyboardState> clear_keyboard_state(_XDisplay* display,
   saved.latched_mods = state.latched_mods;
   saved.locked_group = state.locked_group;
   saved.latched_group = state.latched_group;
-  saved.held = held_modifier_keys(display, keep);
-  for (unsigned code : saved.held) XTestFakeKeyEvent(display, code, False, CurrentTime);
+  saved.held.emplace(display, held_modifier_keys(display, keep));
   if (saved.locked_mods) XkbLockModifiers(display, XkbUseCoreKbd, saved.locked_mods, 0);
   if (saved.latched_mods) XkbLatchModifiers(display, XkbUseCoreKbd, saved.latched_mods, 0);
   if (saved.latched_group) XkbLatchGroup(display, XkbUseCoreKbd, 0);
 
   const std::vector<unsigned> still = held_modifier_keys(display, keep);
   if (!still.empty()) {
-    std::erase_if(saved.held, [&](unsigned code) {
-      return std::find(still.begin(), still.end(), code) != still.end();
-    });
+    for (unsigned code : still) saved.held->forget(code);
     restore_keyboard_state(display, saved);
     return input_failed("a modifier key is held down on another keyboard");
   }
   return saved;
 }
 
-void restore_keyboard_state(_XDisplay* display, const SavedKeyboardState& saved) {
+void restore_keyboard_state(_XDisplay* display, SavedKeyboardState& saved) {
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
   XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(saved.locked_group));
-  if (saved.locked_mods) {
-    XkbLockModifiers(display, XkbUseCoreKbd, saved.locked_mods, saved.locked_mods);
-  }
+  // Every lock on now was toggled by someone else while typing held them off.
+  const unsigned locked = saved.locked_mods ^ state.locked_mods;
+  if (locked != state.locked_mods) XkbLockModifiers(display, XkbUseCoreKbd, 0xFF, locked);
   if (saved.latched_mods) {
     XkbLatchModifiers(display, XkbUseCoreKbd, saved.latched_mods, saved.latched_mods);
   }
   if (saved.latched_group) {
     XkbLatchGroup(display, XkbUseCoreKbd, static_cast<unsigned>(saved.latched_group));
   }
-  for (unsigned code : saved.held) XTestFakeKeyEvent(display, code, True, CurrentTime);
+  if (saved.held) saved.held->press_again(display);
 }
 
 }  // namespace kavren::x11

@@ -6,17 +6,19 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "pc/input.h"
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_receiver.h"
 
 namespace kavren::x11 {
 namespace {
 
-// Codes reserved by a SpareKeys of this process, so that two actions running
-// at once never bind the same one.
+using Clock = std::chrono::steady_clock;
+constexpr auto GRACE = std::chrono::milliseconds(SPARE_KEYS_GRACE_MS);
+
+// Codes reserved by a SpareKeys of this process, so that two of them never
+// bind the same one.
 std::mutex reserved_mutex;
 std::set<unsigned> reserved;
 
@@ -28,105 +30,239 @@ struct XkbDeleter {
 };
 using XkbPtr = std::unique_ptr<XkbDescRec, XkbDeleter>;
 
+// How the table lays out one code: its groups (up to the last one holding a
+// keysym) and its width, two when any group has a second level.
+struct CodeShape {
+  unsigned groups = 0;
+  unsigned width = 1;
+};
+
+CodeShape shape_of(const SpareTable& table, unsigned keycode) {
+  CodeShape shape;
+  for (unsigned group = 0; group < KEY_GROUPS; ++group) {
+    const bool second = table.at({keycode, group, true}) != 0;
+    if (second || table.at({keycode, group, false}) != 0) shape.groups = group + 1;
+    if (second) shape.width = 2;
+  }
+  return shape;
+}
+
+int type_of(const SpareTable& table, unsigned keycode, unsigned group) {
+  return table.at({keycode, group, true}) != 0 ? XkbTwoLevelIndex : XkbOneLevelIndex;
+}
+
+// Whether the map holds the code as the table has it.
+bool holds_as_written(XkbDescPtr xkb, const SpareTable& table, unsigned keycode) {
+  const auto code = static_cast<int>(keycode);
+  if (code > xkb->max_key_code) return false;
+  const CodeShape shape = shape_of(table, keycode);
+  if (XkbKeyNumGroups(xkb, code) != static_cast<int>(shape.groups)) return false;
+  for (unsigned group = 0; group < shape.groups; ++group) {
+    const int type = type_of(table, keycode, group);
+    if (xkb->map->key_sym_map[code].kt_index[group] != type) return false;
+    for (unsigned level = 0; level < (type == XkbTwoLevelIndex ? 2u : 1u); ++level) {
+      if (XkbKeySymEntry(xkb, code, static_cast<int>(level), static_cast<int>(group)) !=
+          table.at({keycode, group, level == 1})) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-SpareKeys::SpareKeys(_XDisplay* display, std::size_t most) : display_(display) {
-  XkbPtr xkb(
-      XkbGetMap(display, XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask, XkbUseCoreKbd));
+SpareKeys::~SpareKeys() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (keeper_.joinable()) keeper_.join();
+  std::lock_guard lock(mutex_);
+  release();
+}
+
+SpareKeys::Hold SpareKeys::hold() {
+  Hold held(*this);
+  if (display_) drop_changed_codes();
+  return held;
+}
+
+std::vector<unsigned> SpareKeys::keycodes() {
+  std::lock_guard lock(mutex_);
+  return table_.keycodes();
+}
+
+SpareKeys::Hold::~Hold() {
+  if (!lock_.owns_lock()) return;
+  lock_.unlock();
+  keys_->changed_.notify_all();
+}
+
+void SpareKeys::drop_changed_codes() {
+  XkbPtr xkb(XkbGetMap(display_.get(), XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd));
   if (!xkb) return;
+  const std::vector<unsigned> codes = table_.keycodes();
+  for (unsigned code : codes) {
+    if (holds_as_written(xkb.get(), table_, code)) continue;
+    table_.drop(code);
+    original_types_.erase(code);
+    std::lock_guard lock(reserved_mutex);
+    reserved.erase(code);
+  }
+}
+
+Result<void> SpareKeys::reserve() {
+  if (!display_) display_ = open_display();
+  if (!display_) return input_failed("could not open the X display");
+  if (!keeper_.joinable()) keeper_ = std::thread([this] { keep_until_unused(); });
+  XkbPtr xkb(XkbGetMap(display_.get(), XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask,
+                       XkbUseCoreKbd));
+  if (!xkb) return input_failed("could not read the key map");
+  std::vector<unsigned> codes;
   std::lock_guard lock(reserved_mutex);
-  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE);
-       code <= xkb->max_key_code && codes_.size() < most; ++code) {
+  for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE); code <= xkb->max_key_code;
+       ++code) {
     const auto keycode = static_cast<unsigned>(code);
     if (XkbKeyNumGroups(xkb.get(), code) == 0 && xkb->map->modmap[code] == 0 &&
         reserved.insert(keycode).second) {
-      codes_.push_back(keycode);
-      std::array<unsigned char, KEY_GROUPS> types{};
-      std::copy_n(xkb->map->key_sym_map[code].kt_index, KEY_GROUPS, types.begin());
-      original_types_.push_back(types);
+      codes.push_back(keycode);
+      std::copy_n(xkb->map->key_sym_map[code].kt_index, KEY_GROUPS,
+                  original_types_[keycode].begin());
     }
   }
+  table_ = SpareTable(std::move(codes));
+  return {};
 }
 
-SpareKeys::~SpareKeys() {
-  if (bound_) (void)release();
-  std::lock_guard lock(reserved_mutex);
-  for (unsigned code : codes_) reserved.erase(code);
-}
-
-Result<std::vector<SpareSlot>> SpareKeys::bind(const std::vector<KeySymbol>& keysyms,
-                                               unsigned first_group) {
-  if (keysyms.size() > capacity())
-    return input_failed("too many characters for the free key codes");
-  std::vector<unsigned> group_order{first_group % KEY_GROUPS};
-  for (unsigned group = 0; group < KEY_GROUPS; ++group) {
-    if (group != group_order.front()) group_order.push_back(group);
-  }
-  // A second level only when the codes' first level in one group is not
-  // enough; the group in use takes both its levels before any other group.
-  const std::size_t count = codes_.size();
-  const unsigned levels = keysyms.size() > count ? KEY_LEVELS : 1;
-  std::vector<SpareSlot> slots;
-  unsigned groups = 0;
-  for (std::size_t i = 0; i < keysyms.size(); ++i) {
-    const std::size_t row = i / count;
-    const SpareSlot slot{codes_[i % count], group_order[row / levels], row % levels == 1};
-    groups = std::max(groups, slot.group + 1);
-    slots.push_back(slot);
-  }
-  std::vector<std::vector<KeySymbol>> per_code(count, std::vector<KeySymbol>(groups * levels, 0));
-  for (std::size_t i = 0; i < keysyms.size(); ++i) {
-    per_code[i % count][slots[i].group * levels + (slots[i].shift ? 1 : 0)] = keysyms[i];
-  }
-  Result<void> written = write(per_code, levels);
-  if (!written) return error(written.error());
-  bound_ = true;
-  announce_new_keyboard(display_);
-  return slots;
-}
-
-Result<void> SpareKeys::release() {
-  if (!bound_) return {};
-  bound_ = false;
-  return write(std::vector<std::vector<KeySymbol>>(codes_.size()), 1);
-}
-
-Result<void> SpareKeys::write(const std::vector<std::vector<KeySymbol>>& keysyms_per_code,
-                              unsigned levels) {
-  if (codes_.empty()) return input_failed("the keyboard has no free key code");
-  // The map is read fresh each time, so that the codes around ours go back
-  // exactly as they are now.
-  XkbPtr xkb(XkbGetMap(display_, XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd));
+Result<void> SpareKeys::write() {
+  // The map is read fresh, so that the codes around ours go back exactly as
+  // they are now.
+  XkbPtr xkb(XkbGetMap(display_.get(), XkbKeySymsMask | XkbKeyTypesMask, XkbUseCoreKbd));
   if (!xkb) return input_failed("could not read the key map");
-  // One level: nothing changes it. Two: Shift alone picks the second, Lock
-  // does not (and is off while typing anyway).
-  const int type = levels == 1 ? XkbOneLevelIndex : XkbTwoLevelIndex;
-  for (std::size_t i = 0; i < codes_.size(); ++i) {
-    const auto code = static_cast<int>(codes_[i]);
-    const auto& keysyms = keysyms_per_code[i];
-    const auto size = static_cast<int>(keysyms.size());
-    const int groups = size / static_cast<int>(levels);
+  const std::vector<unsigned>& codes = table_.keycodes();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto code = static_cast<int>(codes[i]);
+    const CodeShape shape = shape_of(table_, codes[i]);
+    const auto size = static_cast<int>(shape.groups * shape.width);
     KeySym* syms = XkbResizeKeySyms(xkb.get(), code, size);
     if (!syms && size > 0) return input_failed("could not change the key map");
     XkbSymMapPtr sym_map = &xkb->map->key_sym_map[code];
-    sym_map->width = static_cast<unsigned char>(groups > 0 ? levels : 0);
-    sym_map->group_info = static_cast<unsigned char>(XkbSetNumGroups(0, groups));
-    for (int group = 0; group < static_cast<int>(KEY_GROUPS); ++group) {
-      sym_map->kt_index[group] = group < groups
-                                     ? static_cast<unsigned char>(type)
-                                     : original_types_[i][static_cast<std::size_t>(group)];
+    sym_map->width = static_cast<unsigned char>(shape.groups > 0 ? shape.width : 0);
+    sym_map->group_info = static_cast<unsigned char>(XkbSetNumGroups(0, shape.groups));
+    for (unsigned group = 0; group < KEY_GROUPS; ++group) {
+      sym_map->kt_index[group] =
+          static_cast<unsigned char>(group < shape.groups ? type_of(table_, codes[i], group)
+                                                          : original_types_[codes[i]][group]);
+      for (unsigned level = 0; group < shape.groups && level < shape.width; ++level) {
+        syms[group * shape.width + level] = table_.at({codes[i], group, level == 1});
+      }
     }
-    for (int k = 0; k < size; ++k) syms[k] = keysyms[static_cast<std::size_t>(k)];
   }
-  const auto [low, high] = std::minmax_element(codes_.begin(), codes_.end());
+  const auto [low, high] = std::minmax_element(codes.begin(), codes.end());
   XkbMapChangesRec changes{};
   changes.changed = XkbKeySymsMask;
   changes.first_key_sym = static_cast<KeyCode>(*low);
   changes.num_key_syms = static_cast<unsigned char>(*high - *low + 1);
-  if (!XkbChangeMap(display_, xkb.get(), &changes) || take_x_error(display_) != 0) {
+  if (!XkbChangeMap(display_.get(), xkb.get(), &changes) || take_x_error(display_.get()) != 0) {
     return input_failed("could not change the key map");
   }
   return {};
+}
+
+void SpareKeys::release() {
+  if (!display_) return;
+  drop_changed_codes();
+  if (!table_.empty()) {
+    table_ = SpareTable(table_.keycodes());
+    (void)write();
+  }
+  {
+    std::lock_guard lock(reserved_mutex);
+    for (unsigned code : table_.keycodes()) reserved.erase(code);
+  }
+  table_ = SpareTable();
+  original_types_.clear();
+  display_.reset();
+}
+
+void SpareKeys::wait_for_readers() {
+  const std::size_t before = table_.pending_keys();
+  table_.read_before(Clock::now() - GRACE);
+  if (table_.pending_keys() < before) return;
+  for (const auto& [receiver, last] : table_.pending_receivers()) {
+    if (receiver == 0) continue;
+    const Moment asked = Clock::now();
+    // Keys of a window that is gone are read by nobody.
+    if (!window_exists(display_.get(), receiver) ||
+        answers_ping(display_.get(), receiver, last + GRACE)) {
+      table_.read_by(receiver, asked);
+    }
+  }
+  if (table_.pending_keys() < before) return;
+  // All of them at once: a text runs through its slots again and again, and
+  // what was read up to the oldest frees few.
+  Moment latest{};
+  for (const auto& [receiver, last] : table_.pending_receivers()) latest = std::max(latest, last);
+  std::this_thread::sleep_until(latest + GRACE);
+  table_.read_before(latest);
+}
+
+void SpareKeys::keep_until_unused() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!display_) {
+      changed_.wait(lock);
+      continue;
+    }
+    const Moment due = table_.last_sent() + GRACE;
+    if (Clock::now() >= due) {
+      release();
+      continue;
+    }
+    changed_.wait_until(lock, due);
+  }
+}
+
+Result<SpareStrokes> SpareKeys::Hold::next_run(const std::vector<KeySymbol>& needs,
+                                               std::size_t begin, const Pressing& pressing) {
+  SpareKeys& keys = *keys_;
+  if (keys.display_) keys.drop_changed_codes();
+  if (keys.table_.keycodes().empty()) {
+    Result<void> reserved_now = keys.reserve();
+    if (!reserved_now) return error(reserved_now.error());
+  }
+  if (keys.table_.keycodes().empty()) return input_failed(NO_SPARE_KEYCODE);
+  receiver_ = ping_window(keys.display_.get());
+  for (;;) {
+    const SpareRun run = keys.table_.plan(needs, begin, pressing);
+    if (run.end == begin) {
+      if (!keys.table_.pending()) return input_failed(NO_SPARE_KEYCODE);
+      keys.wait_for_readers();
+      continue;
+    }
+    if (!run.bind.empty()) {
+      keys.table_.apply(run);
+      Result<void> written = keys.write();
+      if (!written) return error(written.error());
+      wrote_ = true;
+      announce_new_keyboard(keys.display_.get());
+      settle_receiver(keys.display_.get(), receiver_);
+    }
+    SpareStrokes strokes{run.end, {}};
+    for (std::size_t i = begin; i < run.end; ++i) {
+      strokes.strokes.push_back(needs[i] ? keys.table_.find(needs[i], pressing) : std::nullopt);
+    }
+    return strokes;
+  }
+}
+
+void SpareKeys::Hold::sent(const std::vector<SpareStroke>& strokes, bool shift_held) {
+  const Moment now = Clock::now();
+  for (const SpareStroke& stroke : strokes) {
+    keys_->table_.sent(stroke, shift_held || stroke.press_shift, now, receiver_);
+  }
 }
 
 void announce_new_keyboard(_XDisplay* display) {

@@ -1,67 +1,117 @@
-// Key codes that the keyboard map leaves empty, bound for a while to keysyms
-// the layout lacks. Each code carries up to eight keysyms, two levels (the
-// second with Shift) in each of the four groups, and every binding of a call
-// goes to the server as one XKB request: every change of the map makes each
-// client and the window manager reload their keyboard tables, so there must
-// be few of them.
+// Key codes that the keyboard map leaves empty, bound to the keysyms that
+// texts and keys need and the layout lacks. Every change of the map makes
+// each client and the window manager reload their key tables, so the
+// keysyms of a run of text are bound with one XKB request. A client
+// translates a key with the map it reads when the key comes to its turn, so
+// a binding stays while a key sent through it may be unread: until its
+// receiver answered a ping sent after the key, or SPARE_KEYS_GRACE_MS went
+// by. Bindings serve every later text that needs them; the codes are emptied
+// once nothing went through them for SPARE_KEYS_GRACE_MS.
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/result.h"
-#include "platform/linux/x11_keyboard.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_spare_table.h"
 
 struct _XDisplay;
 
 namespace kavren::x11 {
 
-inline constexpr unsigned KEY_GROUPS = 4;  // XKB's limit
-inline constexpr unsigned KEY_LEVELS = 2;  // plain and with Shift
+inline constexpr unsigned SPARE_KEYS_GRACE_MS = 3000;
 
-struct SpareSlot {
-  unsigned keycode = 0;
-  unsigned group = 0;  // the keyboard group that selects the keysym
-  bool shift = false;  // on the second level
+inline constexpr std::string_view NO_SPARE_KEYCODE = "no free key code for the character";
+
+// The strokes for the elements of one run of a text: none where an element
+// needs no spare code.
+struct SpareStrokes {
+  std::size_t end = 0;
+  std::vector<std::optional<SpareStroke>> strokes;  // for needs[begin, end)
 };
 
 class SpareKeys {
  public:
-  // Reserves the codes that are empty now and that no other SpareKeys of
-  // this process holds, at most `most` of them.
-  explicit SpareKeys(_XDisplay* display, std::size_t most = SIZE_MAX);
-  // Gives the reservation back; bindings still on the server are emptied
-  // first (without waiting for clients, see release).
+  class Hold;
+
+  SpareKeys() = default;
+  // Empties the codes at once: the program ends.
   ~SpareKeys();
   SpareKeys(const SpareKeys&) = delete;
   SpareKeys& operator=(const SpareKeys&) = delete;
 
-  std::size_t codes() const { return codes_.size(); }
-  std::size_t capacity() const { return codes_.size() * KEY_GROUPS * KEY_LEVELS; }
-  bool bound() const { return bound_; }
-
-  // Binds the keysyms (at most capacity()) in place of whatever this object
-  // bound before: the first codes() of them on the first level of
-  // `first_group` (the group in use, so they need neither a group change nor
-  // Shift), then its second level, then the other groups. Returns each
-  // keysym's slot, in order. Clients read the map when a key arrives, so keys
-  // sent through the codes before must have been handled by their receiver
-  // first.
-  Result<std::vector<SpareSlot>> bind(const std::vector<KeySymbol>& keysyms, unsigned first_group);
-
-  // Empties the codes on the server again; the same care as for bind.
-  Result<void> release();
+  // One text or key at a time; the bindings stay as they are meanwhile. Any
+  // thread.
+  Hold hold();
+  // The codes reserved now, which a reading of the layout leaves out.
+  std::vector<unsigned> keycodes();
 
  private:
-  // Per code, its keysyms group after group, `levels` to a group.
-  Result<void> write(const std::vector<std::vector<KeySymbol>>& keysyms_per_code, unsigned levels);
+  friend class Hold;
 
-  _XDisplay* display_;
-  std::vector<unsigned> codes_;
+  // Gives up, without writing, the codes the map no longer holds as this
+  // object wrote them: another client bound them, or a new layout replaced
+  // the map, and they may be someone else's now.
+  void drop_changed_codes();
+  // Reserves the codes that are empty now and that no other SpareKeys of
+  // this process holds, and starts the keeper.
+  Result<void> reserve();
+  Result<void> write();
+  void release();
+  // Until some of the keys that may be unread are read: those older than the
+  // grace period, those of receivers that answer a ping, else all of them
+  // once the last comes of age.
+  void wait_for_readers();
+  // The keeper: empties the codes once nothing went through them for the
+  // grace period.
+  void keep_until_unused();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread keeper_;
+  bool stopping_ = false;
+  DisplayPtr display_;  // while codes are reserved
+  SpareTable table_;
   // Each code's key types as found, given back with the empty code.
-  std::vector<std::array<unsigned char, KEY_GROUPS>> original_types_;
-  bool bound_ = false;
+  std::map<unsigned, std::array<unsigned char, KEY_GROUPS>> original_types_;
+};
+
+class SpareKeys::Hold {
+ public:
+  explicit Hold(SpareKeys& keys) : keys_(&keys), lock_(keys.mutex_) {}
+  Hold(Hold&&) = default;
+  ~Hold();
+
+  // The codes reserved now, which a reading of the layout leaves out.
+  std::vector<unsigned> keycodes() const { return keys_->table_.keycodes(); }
+
+  // The strokes of the longest run of `needs` from `begin`, with the map
+  // written for it when it lacks a keysym (and the receiver given the time
+  // to take the change). When not even the first keysym fits, first waits
+  // until the keys sent through the codes have been read.
+  Result<SpareStrokes> next_run(const std::vector<KeySymbol>& needs, std::size_t begin,
+                                const Pressing& pressing);
+
+  // The strokes were sent (and the server has taken them), to the receiver
+  // of the last run.
+  void sent(const std::vector<SpareStroke>& strokes, bool shift_held);
+
+  // Whether this hold changed the key map.
+  bool wrote() const { return wrote_; }
+
+ private:
+  SpareKeys* keys_;
+  std::unique_lock<std::mutex> lock_;
+  unsigned long receiver_ = 0;
+  bool wrote_ = false;
 };
 
 // Has the server announce a new keyboard to every client, without changing

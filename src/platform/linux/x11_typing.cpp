@@ -8,97 +8,114 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 #include "pc/input.h"
 #include "platform/linux/x11_keyboard.h"
 #include "platform/linux/x11_keyboard_state.h"
 #include "platform/linux/x11_receiver.h"
 #include "platform/linux/x11_spare_keys.h"
-#include "platform/linux/x11_text_pages.h"
 
 namespace kavren::x11 {
 namespace {
 
 // One element of a text as it will be typed: a key of the layout (keycode
-// and Shift), or a keysym to bind.
+// and Shift), or a keysym from a spare code.
 struct Element {
   KeyStroke stroke;
   KeySymbol bind = 0;
 };
 
-Result<std::vector<Element>> elements_of(const Keyboard& layout, const std::u32string& characters) {
+// A key of the layout serves when the Shift it needs is there: held by the
+// caller for a shifted character, pressed for it only when a Shift key is
+// free, never held for an unshifted one.
+bool serves(const KeyStroke& stroke, const Pressing& pressing) {
+  if (pressing.shift_held) return stroke.shift;
+  return !stroke.shift || pressing.shift_free;
+}
+
+std::vector<Element> elements_of(const Keyboard& layout, const std::u32string& characters,
+                                 const Pressing& pressing) {
   std::vector<Element> elements;
   for (char32_t ch : characters) {
     Element element;
     const KeySymbol named = ch == U'\t' ? XK_Tab : ch == U'\n' ? XK_Return : 0;
+    std::optional<KeyStroke> stroke;
     if (named) {
-      if (auto code = layout.find_keysym(named)) {
-        element.stroke = {*code, false};
-      } else {
-        element.bind = named;
-      }
-    } else if (auto stroke = layout.find_character(ch)) {
+      if (auto code = layout.find_keysym(named)) stroke = KeyStroke{*code, false};
+    } else {
+      stroke = layout.find_character(ch);
+    }
+    if (stroke && serves(*stroke, pressing)) {
       element.stroke = *stroke;
     } else {
-      element.bind = character_keysym(ch);
-      if (element.bind == 0) return invalid_input(NO_KEYSYM);
+      element.bind = named ? named : character_keysym(ch);
     }
     elements.push_back(element);
   }
   return elements;
 }
 
-// Sends the elements page by page; `events` counts the key events sent since
-// the receiver was last waited for.
-Result<void> send_pages(Display* display, const Keyboard& layout,
-                        const std::vector<Element>& elements, std::optional<SpareKeys>& spares,
-                        std::size_t& events) {
+// The Shift key pressed for shifted characters: one that nobody else holds
+// (a key typing released must see only its holder's presses).
+std::optional<unsigned> free_shift_key(const Keyboard& layout, const SavedKeyboardState& saved,
+                                       const std::vector<unsigned>& keep) {
+  for (unsigned code : layout.shift_keycodes()) {
+    const bool held = saved.held && std::find(saved.held->keys().begin(), saved.held->keys().end(),
+                                              code) != saved.held->keys().end();
+    if (!held && std::find(keep.begin(), keep.end(), code) == keep.end()) return code;
+  }
+  return std::nullopt;
+}
+
+bool shift_in_state(Display* display) {
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  return state.mods & ShiftMask;
+}
+
+// Sends the elements run by run, each run's keysyms bound first.
+Result<void> send_runs(Display* display, SpareKeys::Hold& spares,
+                       const std::vector<Element>& elements, const Pressing& pressing,
+                       std::optional<unsigned> shift) {
   std::vector<KeySymbol> needs;
   for (const Element& element : elements) needs.push_back(element.bind);
   const bool binds = std::any_of(needs.begin(), needs.end(), [](KeySymbol k) { return k != 0; });
-  if (binds) {
-    spares.emplace(display);
-    if (spares->capacity() == 0) return input_failed(NO_SPARE_KEYCODE);
-  }
-  const unsigned home = layout.group();
-  unsigned group = home;
-  const unsigned shift = layout.shift_keycode();
+  unsigned group = pressing.home_group;
   bool sent = true;
-  for (const TextPage& page : plan_text_pages(needs, binds ? spares->capacity() : 1)) {
-    std::unordered_map<KeySymbol, SpareSlot> slots;
-    if (!page.bind.empty()) {
-      if (spares->bound()) wait_for_receiver(display, events);
-      events = 0;
-      Result<std::vector<SpareSlot>> bound = spares->bind(page.bind, home);
-      if (!bound) return error(bound.error());
-      settle_receiver(display);
-      for (std::size_t i = 0; i < page.bind.size(); ++i) slots[page.bind[i]] = (*bound)[i];
+  for (std::size_t begin = 0; begin < elements.size();) {
+    SpareStrokes run{elements.size(), std::vector<std::optional<SpareStroke>>(elements.size())};
+    if (binds) {
+      Result<SpareStrokes> planned = spares.next_run(needs, begin, pressing);
+      if (!planned) return error(planned.error());
+      run = std::move(*planned);
     }
-    for (std::size_t i = page.begin; i < page.end; ++i) {
-      const Element& element = elements[i];
-      unsigned code = element.stroke.keycode;
-      unsigned wanted = home;
-      bool shifted = element.stroke.shift;
-      if (element.bind != 0) {
-        const SpareSlot& slot = slots.at(element.bind);
-        code = slot.keycode;
-        wanted = slot.group;
-        shifted = slot.shift;
+    std::vector<SpareStroke> through_spares;
+    for (std::size_t i = begin; i < run.end; ++i) {
+      const std::optional<SpareStroke>& spare = run.strokes[i - begin];
+      unsigned code = elements[i].stroke.keycode;
+      unsigned wanted = pressing.home_group;
+      bool press_shift = elements[i].stroke.shift && !pressing.shift_held;
+      if (spare) {
+        code = spare->keycode;
+        wanted = spare->group;
+        press_shift = spare->press_shift;
+        through_spares.push_back(*spare);
       }
-      shifted = shifted && shift != 0;
       if (wanted != group) {
         XkbLockGroup(display, XkbUseCoreKbd, wanted);
         group = wanted;
       }
-      if (shifted) sent = XTestFakeKeyEvent(display, shift, True, CurrentTime) && sent;
+      if (press_shift) sent = XTestFakeKeyEvent(display, *shift, True, CurrentTime) && sent;
       sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
       sent = XTestFakeKeyEvent(display, code, False, CurrentTime) && sent;
-      if (shifted) sent = XTestFakeKeyEvent(display, shift, False, CurrentTime) && sent;
-      events += shifted ? 4 : 2;
+      if (press_shift) sent = XTestFakeKeyEvent(display, *shift, False, CurrentTime) && sent;
     }
+    // The server has the keys before they count as sent.
+    XSync(display, False);
+    spares.sent(through_spares, pressing.shift_held);
+    begin = run.end;
   }
-  if (group != home) XkbLockGroup(display, XkbUseCoreKbd, home);
+  if (group != pressing.home_group) XkbLockGroup(display, XkbUseCoreKbd, pressing.home_group);
   if (!sent) return input_failed(EVENTS_BLOCKED);
   return {};
 }
@@ -106,7 +123,7 @@ Result<void> send_pages(Display* display, const Keyboard& layout,
 }  // namespace
 
 Result<void> type_text_keys(_XDisplay* display, const std::u32string& characters,
-                            const std::vector<unsigned>& keep) {
+                            const std::vector<unsigned>& keep, SpareKeys& spare_keys) {
   if (characters.empty()) return {};
   // Checked whole first, so a refused text touches nothing at all.
   for (char32_t ch : characters) {
@@ -117,21 +134,19 @@ Result<void> type_text_keys(_XDisplay* display, const std::u32string& characters
   std::lock_guard lock(typing);
   Result<SavedKeyboardState> saved = clear_keyboard_state(display, keep);
   if (!saved) return error(saved.error());
-  const Keyboard layout(display);
-  Result<std::vector<Element>> elements = elements_of(layout, characters);
-  std::optional<SpareKeys> spares;
-  std::size_t events = 0;
-  Result<void> typed =
-      elements ? send_pages(display, layout, *elements, spares, events) : error(elements.error());
+  SpareKeys::Hold spares = spare_keys.hold();
+  const Keyboard layout(display, spares.keycodes());
+  const std::optional<unsigned> shift = free_shift_key(layout, *saved, keep);
+  Pressing pressing;
+  pressing.home_group = layout.group();
+  pressing.shift_held = shift_in_state(display);
+  pressing.shift_free = shift.has_value() && !pressing.shift_held;
+  const std::vector<Element> elements = elements_of(layout, characters, pressing);
+  const Result<void> typed = send_runs(display, spares, elements, pressing, shift);
   restore_keyboard_state(display, *saved);
-  if (spares && spares->bound()) {
-    wait_for_receiver(display, events);
-    Result<void> released = spares->release();
-    if (typed && !released) typed = released;
-    // The window manager reloads its key tables after every map change and
-    // holds back clicks meanwhile: the next action's click would wait.
-    wait_for_window_manager(display);
-  }
+  // The window manager reloads its key tables after every map change and
+  // holds back clicks meanwhile: the next action's click would wait.
+  if (spares.wrote()) wait_for_window_manager(display);
   return typed;
 }
 
