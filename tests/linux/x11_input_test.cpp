@@ -512,6 +512,36 @@ TEST_F(X11KeyboardTest, LongRandomTextArrivesWholeWithFewMapChanges) {
   EXPECT_GE(watch.changes(), 2);
 }
 
+// Where the map gives Mod3 a fifth level (the lv5 options, Neo), its
+// eight-level type serves the spare codes: keys come with Mod3 in their
+// state too, and GTK reads every level as it was bound.
+TEST_F(X11KeyboardTest, EightLevelsWhereTheMapHasAFifthLevel) {
+  const std::string options = test::setxkbmap_query("options");
+  ASSERT_EQ(std::system("setxkbmap -option lv5:ralt_switch"), 0);
+  spin_until([] { return false; }, 100ms);
+  ASSERT_TRUE(test::wait_for_window_manager());
+  std::vector<unsigned> states;
+  g_signal_connect(entry, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer states) {
+                     static_cast<std::vector<unsigned>*>(states)->push_back(key->state);
+                     return FALSE;
+                   }),
+                   &states);
+  const std::string typed = random_text(800, 11);
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  const KeyboardState state = keyboard_state();
+  run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
+  EXPECT_TRUE(text_becomes(typed)) << text();
+  EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                          [](unsigned held) { return held & GDK_MOD3_MASK; }));
+  EXPECT_TRUE(keymap_returns_to(before));
+  EXPECT_EQ(keyboard_state(), state);
+  EXPECT_TRUE(nothing_held(display));
+  const std::string back = "setxkbmap -option ''" + (options.empty() ? "" : " -option " + options);
+  EXPECT_EQ(std::system(back.c_str()), 0);
+  EXPECT_TRUE(test::wait_for_window_manager());
+}
+
 // Locks, latches and keys the user holds change nothing in the text, and are
 // as they were afterwards.
 TEST_F(X11KeyboardTest, KeyboardStateChangesNothingAndStays) {
