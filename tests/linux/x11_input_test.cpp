@@ -20,6 +20,7 @@
 
 #include "core/utf8.h"
 #include "x11_keysym_readers.h"
+#include "x11_layout.h"
 #include "x11_test_window.h"
 #include "x11_window_manager.h"
 
@@ -414,23 +415,8 @@ class X11KeyboardTest : public ::testing::Test {
     int changes_ = 0;
   };
 
-  // The layout as setxkbmap reports it, and setting one; GTK and the window
-  // manager have taken the new keyboard when it returns.
-  static std::string current_layout() {
-    std::string layout = "us";
-    if (FILE* query = popen("setxkbmap -query", "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, query)) {
-        std::string text = line;
-        if (text.starts_with("layout:")) {
-          layout = text.substr(text.find_first_not_of(' ', 7));
-          layout.erase(layout.find_last_not_of("\n") + 1);
-        }
-      }
-      pclose(query);
-    }
-    return layout;
-  }
+  // Sets a layout; GTK and the window manager have taken the new keyboard
+  // when it returns.
   bool set_layout(const std::string& layout) {
     if (std::system(("setxkbmap -layout " + layout).c_str()) != 0) return false;
     spin_until([] { return false; }, 100ms);
@@ -443,7 +429,7 @@ class X11KeyboardTest : public ::testing::Test {
     for (char32_t ch = 0x21; ch <= 0x7E; ++ch) pool.push_back(ch);
     for (char32_t ch = 0x410; ch <= 0x44F; ++ch) pool.push_back(ch);
     for (char32_t ch = 0x3B1; ch <= 0x3C9; ++ch) pool.push_back(ch);
-    for (char32_t ch = 0x4E00; ch < 0x4E00 + 60 * 7; ch += 7) pool.push_back(ch);
+    for (char32_t ch = 0x4E00; ch < 0x4E00 + 600 * 7; ch += 7) pool.push_back(ch);
     std::mt19937 random(seed);
     std::string text;
     for (std::size_t i = 0; i < length; ++i) {
@@ -509,7 +495,7 @@ TEST_F(X11KeyboardTest, TypedTextAppearsExactlyAndTheKeymapIsRestored) {
 // makes each client and the window manager reload their keyboard tables, and
 // one change per character froze the desktop for seconds.
 TEST_F(X11KeyboardTest, LongRandomTextArrivesWholeWithFewMapChanges) {
-  const std::string typed = random_text(600, 11);
+  const std::string typed = random_text(800, 11);
   const std::vector<std::uint32_t> before = xkb_keymap();
   const KeyboardState state = keyboard_state();
   MapWatch watch;
@@ -518,11 +504,42 @@ TEST_F(X11KeyboardTest, LongRandomTextArrivesWholeWithFewMapChanges) {
   EXPECT_TRUE(keymap_returns_to(before));
   EXPECT_EQ(keyboard_state(), state);
   EXPECT_TRUE(nothing_held(display));
-  // The text needs two pages of spare codes on this server: two changes and
-  // one to give them back, each reported once or twice; one change per
-  // character made hundreds.
+  // The text needs two pages of spare codes on this server (some 400
+  // characters outside the layout, 288 slots): two changes and one to give
+  // them back, each reported once or twice; one change per character made
+  // hundreds.
   EXPECT_LE(watch.changes(), 12);
   EXPECT_GE(watch.changes(), 2);
+}
+
+// Where the map gives Mod3 a fifth level (the lv5 options, Neo), its
+// eight-level type serves the spare codes: keys come with Mod3 in their
+// state too, and GTK reads every level as it was bound.
+TEST_F(X11KeyboardTest, EightLevelsWhereTheMapHasAFifthLevel) {
+  const std::string options = test::setxkbmap_query("options");
+  ASSERT_EQ(std::system("setxkbmap -option lv5:ralt_switch"), 0);
+  spin_until([] { return false; }, 100ms);
+  ASSERT_TRUE(test::wait_for_window_manager());
+  std::vector<unsigned> states;
+  g_signal_connect(entry, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer states) {
+                     static_cast<std::vector<unsigned>*>(states)->push_back(key->state);
+                     return FALSE;
+                   }),
+                   &states);
+  const std::string typed = random_text(800, 11);
+  const std::vector<std::uint32_t> before = xkb_keymap();
+  const KeyboardState state = keyboard_state();
+  run_input([&](InputSimulator& sim) { ASSERT_TRUE(sim.type_text(typed).ok()); });
+  EXPECT_TRUE(text_becomes(typed)) << text();
+  EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                          [](unsigned held) { return held & GDK_MOD3_MASK; }));
+  EXPECT_TRUE(keymap_returns_to(before));
+  EXPECT_EQ(keyboard_state(), state);
+  EXPECT_TRUE(nothing_held(display));
+  const std::string back = "setxkbmap -option ''" + (options.empty() ? "" : " -option " + options);
+  EXPECT_EQ(std::system(back.c_str()), 0);
+  EXPECT_TRUE(test::wait_for_window_manager());
 }
 
 // Locks, latches and keys the user holds change nothing in the text, and are
@@ -573,7 +590,7 @@ TEST_F(X11KeyboardTest, OtherLayoutsTypeTheSameText) {
     const char* layout;
     unsigned group;  // the group locked while typing
   };
-  const std::string layout_before = current_layout();
+  const std::string layout_before = test::current_layout();
   for (const Case& c : {Case{"de", 0}, Case{"ru", 0}, Case{"us,ru", 1}, Case{"ru,de", 1}}) {
     SCOPED_TRACE(c.layout);
     ASSERT_TRUE(set_layout(c.layout));
@@ -638,7 +655,7 @@ TEST_F(X11KeyboardTest, NamedAndCharacterKeys) {
 // A named key that the layout lacks goes through a spare code, given back
 // after the grace period.
 TEST_F(X11KeyboardTest, NamedKeyTheLayoutLacksGoesThroughASpareCode) {
-  const std::string layout = current_layout();
+  const std::string layout = test::current_layout();
   const KeyCode home = XKeysymToKeycode(display, XK_Home);
   KeySym nothing = NoSymbol;
   XChangeKeyboardMapping(display, home, 1, &nothing, 1);

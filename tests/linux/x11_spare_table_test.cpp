@@ -8,8 +8,7 @@
 namespace kavren::x11 {
 
 void PrintTo(const SpareSlot& slot, std::ostream* out) {
-  *out << "code " << slot.keycode << " group " << slot.group
-       << (slot.second_level ? " second level" : " first level");
+  *out << "code " << slot.keycode << " group " << slot.group << " level " << slot.level;
 }
 
 namespace {
@@ -45,7 +44,7 @@ void send(SpareTable& table, const Needs& needs, std::size_t begin, std::size_t 
     if (needs[i] == 0) continue;
     const std::optional<SpareStroke> stroke = table.find(needs[i], pressing);
     ASSERT_TRUE(stroke) << "keysym " << needs[i] << " is not in the table";
-    table.sent(*stroke, pressing.shift_held || stroke->press_shift, at, receiver);
+    table.sent(*stroke, at, receiver);
   }
 }
 
@@ -64,18 +63,14 @@ TEST(SpareTable, TheMostUsedGoFirstToTheFirstLevelOfTheGroupInUse) {
   const SpareRun run = take(table, Needs{7, 0, 5, 9, 5, 0, 9, 5, 8, 6}, 0, plain(2));
   EXPECT_EQ(run.end, 10u);
   const std::vector<std::pair<SpareSlot, KeySymbol>> expected = {
-      {{10, 2, false}, 5}, {{11, 2, false}, 9}, {{10, 2, true}, 7},
-      {{11, 2, true}, 8},  {{10, 0, false}, 6},
+      {{10, 2, 0}, 5}, {{11, 2, 0}, 9}, {{10, 2, 1}, 7}, {{11, 2, 1}, 8}, {{10, 0, 0}, 6},
   };
   EXPECT_EQ(run.bind, expected);
-  EXPECT_EQ(table.yields(10, 2, false), 5u);
-  EXPECT_EQ(table.yields(10, 2, true), 7u);
+  EXPECT_EQ(table.yields(10, 2, 0), 5u);
+  EXPECT_EQ(table.yields(10, 2, SHIFT_LEVEL), 7u);
   // The other groups in order; one with one level yields the same with Shift.
-  EXPECT_EQ(table.yields(10, 0, true), 6u);
-  const std::optional<SpareStroke> stroke = table.find(7, plain(2));
-  ASSERT_TRUE(stroke);
-  EXPECT_EQ(stroke->keycode, 10u);
-  EXPECT_TRUE(stroke->press_shift);
+  EXPECT_EQ(table.yields(10, 0, SHIFT_LEVEL), 6u);
+  EXPECT_EQ(table.find(7, plain(2)), (SpareStroke{10, 2, SHIFT_LEVEL}));
 }
 
 // One code, one group, both levels: two keysyms fit. A run ends where a third
@@ -95,13 +90,13 @@ TEST(SpareTable, ARunEndsWhereOneMoreWouldNotFitAndTheNextWaitsForTheReader) {
   EXPECT_EQ(table.plan(needs, 5, pressing).end, 5u);
   table.read_before(start);
   EXPECT_FALSE(table.pending());
-  const KeySymbol at_first_level = table.yields(10, 0, false);
+  const KeySymbol at_first_level = table.yields(10, 0, 0);
   const SpareRun second = take(table, needs, 5, pressing);
   EXPECT_EQ(second.end, 9u);
   ASSERT_EQ(second.bind.size(), 1u);
   EXPECT_EQ(second.bind[0].second, 3u);
-  EXPECT_EQ(table.yields(10, 0, false), at_first_level == 1 ? 1u : 3u);
-  EXPECT_EQ(table.yields(10, 0, true), at_first_level == 1 ? 3u : 1u);
+  EXPECT_EQ(table.yields(10, 0, 0), at_first_level == 1 ? 1u : 3u);
+  EXPECT_EQ(table.yields(10, 0, SHIFT_LEVEL), at_first_level == 1 ? 3u : 1u);
 }
 
 // Keysyms bound for one text serve the next without a change of the map.
@@ -117,9 +112,9 @@ TEST(SpareTable, ALaterTextFindsWhatAnEarlierOneBound) {
   // A new keysym goes to a free slot, not over a pending one.
   const SpareRun more = take(table, Needs{6, 7}, 0, plain());
   ASSERT_EQ(more.bind.size(), 1u);
-  EXPECT_EQ(table.yields(10, 0, false), 4u);
-  EXPECT_EQ(table.yields(11, 0, false), 5u);
-  EXPECT_EQ(table.yields(12, 0, false), 6u);
+  EXPECT_EQ(table.yields(10, 0, 0), 4u);
+  EXPECT_EQ(table.yields(11, 0, 0), 5u);
+  EXPECT_EQ(table.yields(12, 0, 0), 6u);
 }
 
 // A key sent while the caller held Shift, through a group of one level,
@@ -129,22 +124,22 @@ TEST(SpareTable, AKeySentWithShiftHeldKeepsWhatItYields) {
   SpareTable table({10});
   Pressing pressing = plain();
   pressing.only_group = 0;
+  Pressing held = pressing;
+  held.held = SHIFT_LEVEL;
   const Moment start = Clock::now();
   take(table, Needs{1}, 0, pressing);
-  table.sent(*table.find(1, pressing), true, start, 1);
+  const std::optional<SpareStroke> first = table.find(1, held);
+  EXPECT_EQ(first, (SpareStroke{10, 0, SHIFT_LEVEL}));
+  table.sent(*first, start, 1);
   // Only the first level is free of pending keys, and it cannot take a
   // second keysym without giving the first away.
   EXPECT_EQ(table.plan(Needs{2}, 0, pressing).end, 0u);
   table.read_before(start);
 
-  Pressing held = pressing;
-  held.shift_held = true;
   const SpareRun run = take(table, Needs{2}, 0, held);
   ASSERT_EQ(run.bind.size(), 1u);
-  EXPECT_EQ(run.bind[0].first, (SpareSlot{10, 0, true}));
-  const std::optional<SpareStroke> stroke = table.find(2, held);
-  ASSERT_TRUE(stroke);
-  EXPECT_FALSE(stroke->press_shift);
+  EXPECT_EQ(run.bind[0].first, (SpareSlot{10, 0, SHIFT_LEVEL}));
+  EXPECT_EQ(table.find(2, held), (SpareStroke{10, 0, SHIFT_LEVEL}));
 }
 
 TEST(SpareTable, ReadersArePendingEachOnItsOwn) {
@@ -164,16 +159,15 @@ TEST(SpareTable, ReadersArePendingEachOnItsOwn) {
 }
 
 // Random texts typed run after run, with some of the sent keys read now and
-// then, Shift held or free at random: every key still pending yields what it
-// yielded when it was sent, whatever the later runs bound, and every run's
-// keys are in the table.
+// then, two, four or eight levels, their bits held or free at random: every
+// key still pending yields what it yielded when it was sent, whatever the
+// later runs bound, and every run's keys are in the table.
 TEST(SpareTable, RandomTextsNeverChangeWhatAPendingKeyYields) {
   std::mt19937 random(7);
-  for (int round = 0; round < 150; ++round) {
-    SpareTable table(some_codes(random, 4));
+  for (int round = 0; round < 300; ++round) {
+    SpareTable table(some_codes(random, 4), 2u << random() % 3);
     struct Sent {
       SpareStroke stroke;
-      bool shift;
       KeySymbol keysym;
       Moment at;
     };
@@ -181,15 +175,18 @@ TEST(SpareTable, RandomTextsNeverChangeWhatAPendingKeyYields) {
     Moment now = Clock::now();
     for (int text = 0; text < 4; ++text) {
       Pressing pressing = plain(random() % KEY_GROUPS);
-      pressing.shift_held = random() % 5 == 0;
-      pressing.shift_free = !pressing.shift_held && random() % 4 != 0;
+      for (unsigned bit = 1; bit < table.levels(); bit <<= 1) {
+        if (random() % 5 == 0) pressing.held |= bit;
+        if (random() % 4 == 0) pressing.free &= ~bit;
+      }
       Needs needs(random() % 120);
       for (auto& need : needs) need = random() % 3 == 0 ? 0 : 1 + random() % 30;
       for (std::size_t begin = 0; begin < needs.size();) {
         now += std::chrono::milliseconds(1);
         const SpareRun run = take(table, needs, begin, pressing);
         for (const Sent& sent : pending) {
-          ASSERT_EQ(table.yields(sent.stroke.keycode, sent.stroke.group, sent.shift), sent.keysym)
+          ASSERT_EQ(table.yields(sent.stroke.keycode, sent.stroke.group, sent.stroke.level),
+                    sent.keysym)
               << "round " << round << ": a pending key changed";
         }
         if (run.end == begin) {
@@ -204,10 +201,11 @@ TEST(SpareTable, RandomTextsNeverChangeWhatAPendingKeyYields) {
           if (needs[i] == 0) continue;
           const std::optional<SpareStroke> stroke = table.find(needs[i], pressing);
           ASSERT_TRUE(stroke) << "round " << round;
-          const bool shift = pressing.shift_held || stroke->press_shift;
-          ASSERT_EQ(table.yields(stroke->keycode, stroke->group, shift), needs[i]);
-          table.sent(*stroke, shift, now, 1);
-          pending.push_back({*stroke, shift, needs[i], now});
+          ASSERT_EQ(stroke->level & pressing.held, pressing.held & (table.levels() - 1));
+          ASSERT_EQ(stroke->level & ~pressing.held & ~pressing.free, 0u);
+          ASSERT_EQ(table.yields(stroke->keycode, stroke->group, stroke->level), needs[i]);
+          table.sent(*stroke, now, 1);
+          pending.push_back({*stroke, needs[i], now});
         }
         begin = run.end;
       }
@@ -222,13 +220,21 @@ TEST(SpareTable, RandomTextsAreCoveredByTheFewestRuns) {
   std::mt19937 random(11);
   for (int round = 0; round < 200; ++round) {
     const std::vector<unsigned> codes = some_codes(random, 3);
-    SpareTable table(codes);
+    SpareTable table(codes, 2u << random() % 3);
     Pressing pressing = plain(random() % KEY_GROUPS);
-    pressing.shift_free = random() % 2;
+    std::size_t levels = 1;
+    for (unsigned bit = 1; bit < table.levels(); bit <<= 1) {
+      if (random() % 4 == 0) {
+        pressing.held |= bit;
+      } else if (random() % 3 == 0) {
+        pressing.free &= ~bit;
+      } else {
+        levels *= 2;
+      }
+    }
     if (random() % 2) pressing.only_group = pressing.home_group;
-    const std::size_t slots = codes.size() * (pressing.only_group ? 1 : KEY_GROUPS) *
-                              (pressing.shift_free ? KEY_LEVELS : 1);
-    Needs needs(random() % 300);
+    const std::size_t slots = codes.size() * (pressing.only_group ? 1 : KEY_GROUPS) * levels;
+    Needs needs(random() % 600);
     for (auto& need : needs) need = random() % 3 == 0 ? 0 : 1 + random() % 40;
     Moment now = Clock::now();
     for (std::size_t begin = 0; begin < needs.size();) {

@@ -7,6 +7,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,6 +32,7 @@
 #include "core/utf8.h"
 #include "platform/linux/x11_input.h"
 #include "x11_keysym_readers.h"
+#include "x11_layout.h"
 #include "x11_test_window.h"
 #include "x11_window_manager.h"
 
@@ -44,14 +46,14 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 // The same text for a seed: ASCII letters, digits and marks, Cyrillic, Greek
-// and CJK, some 200 different characters outside a us layout; a blank every
-// ninth character, none at either end.
+// and CJK, some 1,100 different characters outside a us layout; a blank
+// every ninth character, none at either end.
 std::string random_text(std::size_t length, unsigned seed) {
   std::vector<char32_t> pool;
   for (char32_t ch = 0x21; ch <= 0x7E; ++ch) pool.push_back(ch);
   for (char32_t ch = 0x410; ch <= 0x44F; ++ch) pool.push_back(ch);
   for (char32_t ch = 0x3B1; ch <= 0x3C9; ++ch) pool.push_back(ch);
-  for (char32_t ch = 0x4E00; ch < 0x4E00 + 90 * 7; ch += 7) pool.push_back(ch);
+  for (char32_t ch = 0x4E00; ch < 0x4E00 + 1000 * 7; ch += 7) pool.push_back(ch);
   std::mt19937 random(seed);
   std::string text;
   for (std::size_t i = 0; i < length; ++i) {
@@ -293,12 +295,15 @@ class X11TypingReceiverTest : public ::testing::Test {
   }
 
   // An xterm that hands what it is typed to cat, which appends it to `file`
-  // as it comes; focused.
-  std::unique_ptr<Program> start_xterm(const fs::path& file) {
+  // as it comes; focused. `resources`: -xrm lines.
+  std::unique_ptr<Program> start_xterm(const fs::path& file,
+                                       const std::vector<std::string>& resources = {}) {
     std::ofstream(file).flush();
-    auto xterm = std::make_unique<Program>(
-        std::vector<std::string>{"xterm", "-geometry", "100x30+0+0", "-e", "sh", "-c",
-                                 "stty -icanon; exec cat >> '" + file.string() + "'"});
+    std::vector<std::string> argv{"xterm", "-geometry", "100x30+0+0"};
+    for (const std::string& resource : resources) argv.insert(argv.end(), {"-xrm", resource});
+    argv.insert(argv.end(),
+                {"-e", "sh", "-c", "stty -icanon; exec cat >> '" + file.string() + "'"});
+    auto xterm = std::make_unique<Program>(argv);
     const auto window = wait_window([&](Window w) { return pid_of(w) == xterm->pid(); });
     if (!window) {
       ADD_FAILURE() << "xterm never showed its window";
@@ -369,8 +374,9 @@ int characters_in(const std::string& text) {
       std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
 }
 
-// Two pages of spare codes, so the codes change while xterm may still be
-// reading keys; Caps Lock on. cat writes what xterm sends it as it comes.
+// Two pages of spare codes (some 460 different characters, where the codes
+// of Xvfb's us layout hold 288), so the codes change while xterm may still
+// be reading keys; Caps Lock on. cat writes what xterm sends it as it comes.
 TEST_F(X11TypingReceiverTest, XtermGetsALongTextWhole) {
   if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
   const fs::path file = work / "typed";
@@ -411,8 +417,8 @@ TEST_F(X11TypingReceiverTest, XtermGetsTheCharactersTheTablesReadOtherwise) {
 // the other into an xterm that is stopped while each is typed and let go
 // 300 ms after the action answered: every line arrives whole, though xterm
 // reads its keys after the action and takes part in no ping. The lines need
-// more keysyms than the spare codes hold at once, so codes are bound again
-// meanwhile.
+// more keysyms (350) than the spare codes hold at once (288 on Xvfb's us
+// layout), so codes are bound again meanwhile.
 TEST_F(X11TypingReceiverTest, ShortLinesReachAnXtermThatReadsThemLate) {
   if (!installed("xterm")) GTEST_SKIP() << "needs xterm";
   const fs::path file = work / "typed";
@@ -426,7 +432,7 @@ TEST_F(X11TypingReceiverTest, ShortLinesReachAnXtermThatReadsThemLate) {
   std::shuffle(pool.begin(), pool.end(), std::mt19937(17));
   std::size_t next = 0;
   std::string expected;
-  for (int line = 0; line < 80; ++line) {
+  for (int line = 0; line < 140; ++line) {
     std::string text = "line " + std::to_string(line) + ":";
     for (int i = 0, count = 1 + line % 4; i < count; ++i) {
       text += ' ';
@@ -448,6 +454,39 @@ TEST_F(X11TypingReceiverTest, ShortLinesReachAnXtermThatReadsThemLate) {
   }
   EXPECT_EQ(file_becomes(file, expected, 20s), expected);
   EXPECT_TRUE(keymap_returns_to(keymap));
+}
+
+// A modifier that the layout gives another meaning selects no level of the
+// spare codes: with Meta on Mod5 beside Level3, an xterm whose Meta sends
+// Escape (as readline and Emacs users set it) would send a key with Mod5 as
+// Escape and its character. Under ru every ASCII letter goes through a spare
+// code, more of them than the first two levels of the group in use hold.
+TEST_F(X11TypingReceiverTest, XtermGetsTheTextWhereMod5IsMetaToo) {
+  if (!installed("xterm") || !installed("setxkbmap")) GTEST_SKIP() << "needs xterm and setxkbmap";
+  const std::string layout = test::current_layout();
+  struct LayoutBack {
+    std::string layout;
+    ~LayoutBack() { (void)std::system(("setxkbmap -layout " + layout).c_str()); }
+  } back{layout};
+  ASSERT_EQ(std::system("setxkbmap -layout ru"), 0);
+  // A key is on one modifier only: Meta_L leaves Mod1.
+  const KeyCode meta = XKeysymToKeycode(display, XK_Meta_L);
+  XModifierKeymap* map = XGetModifierMapping(display);
+  map = XDeleteModifiermapEntry(map, meta, Mod1MapIndex);
+  map = XInsertModifiermapEntry(map, meta, Mod5MapIndex);
+  ASSERT_EQ(XSetModifierMapping(display, map), MappingSuccess);
+  XFreeModifiermap(map);
+  XSync(display, False);
+  ASSERT_TRUE(test::wait_for_window_manager()) << "the window manager does not answer";
+  const fs::path file = work / "typed";
+  const auto xterm = start_xterm(file, {"*metaSendsEscape: true"});
+  ASSERT_TRUE(xterm);
+  std::string typed = "The quick brown fox jumps over the lazy dog.";
+  for (char ch = '!'; ch <= '~'; ++ch) typed += ch;
+  auto sim = simulator();
+  ASSERT_TRUE(sim);
+  ASSERT_TRUE(sim->type_text(typed).ok());
+  EXPECT_EQ(file_becomes(file, typed, 10s), typed);
 }
 
 TEST_F(X11TypingReceiverTest, ChromiumSeesTheLetterInEveryKeydownAndTheClickAfter) {

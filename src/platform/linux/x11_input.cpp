@@ -154,14 +154,14 @@ class X11Simulator final : public InputSimulator {
     Pressing pressing;
     pressing.home_group = state.group;
     pressing.only_group = state.group;
-    pressing.shift_held = state.mods & ShiftMask;
-    pressing.shift_free = false;
+    pressing.held = state.mods & ShiftMask ? SHIFT_LEVEL : 0;
+    pressing.free = 0;
     SpareStroke stroke;
     auto pressed = named_pressed_.find(keysym);
     if (direction == Direction::release && pressed != named_pressed_.end()) {
       stroke = pressed->second;
     } else {
-      Result<SpareStrokes> run = spares.next_run({keysym}, 0, pressing);
+      Result<SpareStrokes> run = spares.next_run({keysym}, 0, pressing, state.mods);
       if (!run) return error(run.error());
       stroke = *run->strokes.front();
     }
@@ -175,7 +175,7 @@ class X11Simulator final : public InputSimulator {
       named_pressed_.erase(keysym);
     }
     XSync(d(), False);
-    spares.sent({stroke}, pressing.shift_held);
+    spares.sent({stroke});
     return finish(sent);
   }
 

@@ -3,10 +3,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XKBgeom.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "pc/input.h"
 #include "platform/linux/x11_receiver.h"
@@ -31,7 +33,7 @@ struct XkbDeleter {
 using XkbPtr = std::unique_ptr<XkbDescRec, XkbDeleter>;
 
 // How the table lays out one code: its groups (up to the last one holding a
-// keysym) and its width, two when any group has a second level.
+// keysym) and its width, the table's levels when any group has levels.
 struct CodeShape {
   unsigned groups = 0;
   unsigned width = 1;
@@ -40,34 +42,128 @@ struct CodeShape {
 CodeShape shape_of(const SpareTable& table, unsigned keycode) {
   CodeShape shape;
   for (unsigned group = 0; group < KEY_GROUPS; ++group) {
-    const bool second = table.at({keycode, group, true}) != 0;
-    if (second || table.at({keycode, group, false}) != 0) shape.groups = group + 1;
-    if (second) shape.width = 2;
+    const bool levels = table.has_levels(keycode, group);
+    if (levels || table.at({keycode, group, 0}) != 0) shape.groups = group + 1;
+    if (levels) shape.width = table.levels();
   }
   return shape;
 }
 
-int type_of(const SpareTable& table, unsigned keycode, unsigned group) {
-  return table.at({keycode, group, true}) != 0 ? XkbTwoLevelIndex : XkbOneLevelIndex;
+int type_of(const SpareTable& table, unsigned keycode, unsigned group, const LevelType& type) {
+  return table.has_levels(keycode, group) ? type.index : XkbOneLevelIndex;
 }
 
 // Whether the map holds the code as the table has it.
-bool holds_as_written(XkbDescPtr xkb, const SpareTable& table, unsigned keycode) {
+bool holds_as_written(XkbDescPtr xkb, const SpareTable& table, unsigned keycode,
+                      const LevelType& level_type) {
   const auto code = static_cast<int>(keycode);
   if (code > xkb->max_key_code) return false;
   const CodeShape shape = shape_of(table, keycode);
   if (XkbKeyNumGroups(xkb, code) != static_cast<int>(shape.groups)) return false;
   for (unsigned group = 0; group < shape.groups; ++group) {
-    const int type = type_of(table, keycode, group);
+    const int type = type_of(table, keycode, group, level_type);
     if (xkb->map->key_sym_map[code].kt_index[group] != type) return false;
-    for (unsigned level = 0; level < (type == XkbTwoLevelIndex ? 2u : 1u); ++level) {
-      if (XkbKeySymEntry(xkb, code, static_cast<int>(level), static_cast<int>(group)) !=
-          table.at({keycode, group, level == 1})) {
+    const unsigned levels = type == XkbOneLevelIndex ? 1 : table.levels();
+    for (unsigned level = 0; level < levels; ++level) {
+      if (XkbKeySymEntry(xkb, code, static_cast<int>(level_type.column[level]),
+                         static_cast<int>(group)) != table.at({keycode, group, level})) {
         return false;
       }
     }
   }
   return true;
+}
+
+// Keysyms that only shift levels or groups: a modifier whose keys carry no
+// others means nothing to any client's shortcuts.
+bool shifts_levels(KeySym keysym) {
+  switch (keysym) {
+    case NoSymbol:
+    case XK_ISO_Level3_Shift:
+    case XK_ISO_Level3_Latch:
+    case XK_ISO_Level3_Lock:
+    case XK_ISO_Level5_Shift:
+    case XK_ISO_Level5_Latch:
+    case XK_ISO_Level5_Lock:
+    case XK_Mode_switch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Mod5 and Mod3 where the layout gives them no other meaning than a level
+// shift: clients turn Alt, Meta, Super and Hyper into shortcuts (xterm, Xt
+// and Emacs by the keysyms of the modifier's keys, GDK by the virtual
+// modifiers bound to it) and Num Lock and Scroll Lock light a lamp. The map
+// needs its modifier map, virtual modifiers and their names.
+unsigned free_level_modifiers(Display* display, XkbDescPtr xkb) {
+  unsigned free = 0;
+  for (const unsigned modifier : {Mod5Mask, Mod3Mask}) {
+    bool usable = true;
+    for (int code = xkb->min_key_code; code <= xkb->max_key_code && usable; ++code) {
+      if (!(xkb->map->modmap[code] & modifier)) continue;
+      for (int i = 0; i < XkbKeyNumSyms(xkb, code); ++i) {
+        usable = usable && shifts_levels(XkbKeySymsPtr(xkb, code)[i]);
+      }
+    }
+    for (int i = 0; i < XkbNumVirtualMods && usable; ++i) {
+      if (!(xkb->server->vmods[i] & modifier)) continue;
+      char* name = xkb->names->vmods[i] ? XGetAtomName(display, xkb->names->vmods[i]) : nullptr;
+      const std::string_view named = name ? name : "";
+      usable = named == "LevelThree" || named == "LevelFive" || named == "AltGr";
+      if (name) XFree(name);
+    }
+    if (usable) free |= modifier;
+  }
+  return free;
+}
+
+// The real modifiers of a level of the table: Shift for bit 0, the level
+// modifiers for the others.
+unsigned modifiers_of_level(unsigned level, const std::vector<unsigned>& level_modifiers) {
+  unsigned modifiers = level & SHIFT_LEVEL ? ShiftMask : 0u;
+  for (std::size_t i = 0; i < level_modifiers.size(); ++i) {
+    if (level & (2u << i)) modifiers |= level_modifiers[i];
+  }
+  return modifiers;
+}
+
+// The type of the map with the most levels that Shift and free modifiers
+// select, each combination a level of its own; the two-level type when none
+// has more. Only the map's own types will do: Xlib, and so xterm, takes
+// from a change of the map the keysyms and the types keys refer to, never
+// the types themselves, until a new keyboard comes.
+LevelType choose_level_type(XkbDescPtr xkb, unsigned free) {
+  LevelType best;
+  for (int index = 0; index < xkb->map->num_types; ++index) {
+    const XkbKeyTypeRec& type = xkb->map->types[index];
+    const unsigned extra = type.mods.mask & ~ShiftMask;
+    if (!(type.mods.mask & ShiftMask) || extra == 0 || (extra & ~free) != 0) continue;
+    LevelType candidate{index, {}, {}};
+    for (const unsigned modifier : {Mod5Mask, Mod3Mask}) {
+      if (extra & modifier) candidate.modifiers.push_back(modifier);
+    }
+    const unsigned levels = 2u << candidate.modifiers.size();
+    if (type.num_levels != levels || levels <= 2u << best.modifiers.size()) continue;
+    // A state selects the level of the first active entry with its
+    // modifiers, else the first.
+    unsigned seen = 0;
+    for (unsigned level = 0; level < levels; ++level) {
+      const unsigned modifiers = modifiers_of_level(level, candidate.modifiers);
+      unsigned column = 0;
+      for (int i = 0; i < type.map_count; ++i) {
+        if (type.map[i].active && type.map[i].mods.mask == modifiers) {
+          column = type.map[i].level;
+          break;
+        }
+      }
+      candidate.column[level] = column;
+      seen |= 1u << column;
+    }
+    if (seen == (1u << levels) - 1) best = candidate;
+  }
+  return best;
 }
 
 }  // namespace
@@ -105,7 +201,7 @@ void SpareKeys::drop_changed_codes() {
   if (!xkb) return;
   const std::vector<unsigned> codes = table_.keycodes();
   for (unsigned code : codes) {
-    if (holds_as_written(xkb.get(), table_, code)) continue;
+    if (holds_as_written(xkb.get(), table_, code, level_type_)) continue;
     table_.drop(code);
     original_types_.erase(code);
     std::lock_guard lock(reserved_mutex);
@@ -117,9 +213,12 @@ Result<void> SpareKeys::reserve() {
   if (!display_) display_ = open_display();
   if (!display_) return input_failed("could not open the X display");
   if (!keeper_.joinable()) keeper_ = std::thread([this] { keep_until_unused(); });
-  XkbPtr xkb(XkbGetMap(display_.get(), XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask,
+  XkbPtr xkb(XkbGetMap(display_.get(),
+                       XkbKeySymsMask | XkbKeyTypesMask | XkbModifierMapMask | XkbVirtualModsMask,
                        XkbUseCoreKbd));
-  if (!xkb) return input_failed("could not read the key map");
+  if (!xkb || XkbGetNames(display_.get(), XkbVirtualModNamesMask, xkb.get()) != Success) {
+    return input_failed("could not read the key map");
+  }
   std::vector<unsigned> codes;
   std::lock_guard lock(reserved_mutex);
   for (int code = std::max<int>(xkb->min_key_code, FIRST_USABLE_KEYCODE); code <= xkb->max_key_code;
@@ -132,9 +231,16 @@ Result<void> SpareKeys::reserve() {
                   original_types_[keycode].begin());
     }
   }
-  table_ = SpareTable(std::move(codes));
+  level_type_ = choose_level_type(xkb.get(), free_level_modifiers(display_.get(), xkb.get()));
+  table_ = SpareTable(std::move(codes), 2u << level_type_.modifiers.size());
   return {};
 }
+
+unsigned SpareKeys::Hold::modifiers_of(unsigned level) const {
+  return modifiers_of_level(level & ~SHIFT_LEVEL, keys_->level_type_.modifiers);
+}
+
+unsigned SpareKeys::Hold::level_modifiers() const { return modifiers_of(~0u); }
 
 Result<void> SpareKeys::write() {
   // The map is read fresh, so that the codes around ours go back exactly as
@@ -152,11 +258,11 @@ Result<void> SpareKeys::write() {
     sym_map->width = static_cast<unsigned char>(shape.groups > 0 ? shape.width : 0);
     sym_map->group_info = static_cast<unsigned char>(XkbSetNumGroups(0, shape.groups));
     for (unsigned group = 0; group < KEY_GROUPS; ++group) {
-      sym_map->kt_index[group] =
-          static_cast<unsigned char>(group < shape.groups ? type_of(table_, codes[i], group)
-                                                          : original_types_[codes[i]][group]);
+      sym_map->kt_index[group] = static_cast<unsigned char>(
+          group < shape.groups ? type_of(table_, codes[i], group, level_type_)
+                               : original_types_[codes[i]][group]);
       for (unsigned level = 0; group < shape.groups && level < shape.width; ++level) {
-        syms[group * shape.width + level] = table_.at({codes[i], group, level == 1});
+        syms[group * shape.width + level_type_.column[level]] = table_.at({codes[i], group, level});
       }
     }
   }
@@ -175,7 +281,7 @@ void SpareKeys::release() {
   if (!display_) return;
   drop_changed_codes();
   if (!table_.empty()) {
-    table_ = SpareTable(table_.keycodes());
+    table_ = SpareTable(table_.keycodes(), table_.levels());
     (void)write();
   }
   {
@@ -184,6 +290,7 @@ void SpareKeys::release() {
   }
   table_ = SpareTable();
   original_types_.clear();
+  level_type_ = {};
   display_.reset();
 }
 
@@ -226,7 +333,8 @@ void SpareKeys::keep_until_unused() {
 }
 
 Result<SpareStrokes> SpareKeys::Hold::next_run(const std::vector<KeySymbol>& needs,
-                                               std::size_t begin, const Pressing& pressing) {
+                                               std::size_t begin, const Pressing& held_pressing,
+                                               unsigned held_modifiers) {
   SpareKeys& keys = *keys_;
   if (keys.display_) keys.drop_changed_codes();
   if (keys.table_.keycodes().empty()) {
@@ -234,6 +342,10 @@ Result<SpareStrokes> SpareKeys::Hold::next_run(const std::vector<KeySymbol>& nee
     if (!reserved_now) return error(reserved_now.error());
   }
   if (keys.table_.keycodes().empty()) return input_failed(NO_SPARE_KEYCODE);
+  Pressing pressing = held_pressing;
+  for (std::size_t i = 0; i < keys.level_type_.modifiers.size(); ++i) {
+    if (held_modifiers & keys.level_type_.modifiers[i]) pressing.held |= 2u << i;
+  }
   receiver_ = ping_window(keys.display_.get());
   for (;;) {
     const SpareRun run = keys.table_.plan(needs, begin, pressing);
@@ -258,11 +370,9 @@ Result<SpareStrokes> SpareKeys::Hold::next_run(const std::vector<KeySymbol>& nee
   }
 }
 
-void SpareKeys::Hold::sent(const std::vector<SpareStroke>& strokes, bool shift_held) {
+void SpareKeys::Hold::sent(const std::vector<SpareStroke>& strokes) {
   const Moment now = Clock::now();
-  for (const SpareStroke& stroke : strokes) {
-    keys_->table_.sent(stroke, shift_held || stroke.press_shift, now, receiver_);
-  }
+  for (const SpareStroke& stroke : strokes) keys_->table_.sent(stroke, now, receiver_);
 }
 
 void announce_new_keyboard(_XDisplay* display) {

@@ -1,14 +1,13 @@
 #include "platform/linux/x11_spare_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 namespace kavren::x11 {
 namespace {
 
-std::size_t cell(unsigned group, bool second_level) {
-  return group * KEY_LEVELS + (second_level ? 1 : 0);
-}
+std::size_t cell(unsigned group, unsigned level) { return group * MOST_KEY_LEVELS + level; }
 
 // The group in use first, then the others in order.
 std::vector<unsigned> group_order(const Pressing& pressing) {
@@ -22,8 +21,11 @@ std::vector<unsigned> group_order(const Pressing& pressing) {
 
 }  // namespace
 
-SpareTable::SpareTable(std::vector<unsigned> keycodes)
-    : keycodes_(std::move(keycodes)), syms_(keycodes_.size()), last_used_(keycodes_.size()) {
+SpareTable::SpareTable(std::vector<unsigned> keycodes, unsigned levels)
+    : keycodes_(std::move(keycodes)),
+      levels_(std::clamp(levels, 1u, MOST_KEY_LEVELS)),
+      syms_(keycodes_.size()),
+      last_used_(keycodes_.size()) {
   for (Syms& syms : syms_) syms.fill(0);
 }
 
@@ -43,12 +45,18 @@ void SpareTable::drop(unsigned keycode) {
 
 KeySymbol SpareTable::at(const SpareSlot& slot) const {
   const std::size_t i = index(slot.keycode);
-  return i < syms_.size() ? syms_[i][cell(slot.group, slot.second_level)] : 0;
+  return i < syms_.size() && slot.level < levels_ ? syms_[i][cell(slot.group, slot.level)] : 0;
 }
 
-KeySymbol SpareTable::yields(unsigned keycode, unsigned group, bool shift) const {
-  const KeySymbol second = at({keycode, group, true});
-  return shift && second != 0 ? second : at({keycode, group, false});
+bool SpareTable::has_levels(unsigned keycode, unsigned group) const {
+  for (unsigned level = 1; level < levels_; ++level) {
+    if (at({keycode, group, level}) != 0) return true;
+  }
+  return false;
+}
+
+KeySymbol SpareTable::yields(unsigned keycode, unsigned group, unsigned level) const {
+  return at({keycode, group, has_levels(keycode, group) ? level : 0});
 }
 
 bool SpareTable::empty() const {
@@ -57,56 +65,68 @@ bool SpareTable::empty() const {
   });
 }
 
+std::vector<unsigned> SpareTable::reachable(const Pressing& pressing) const {
+  const unsigned all = levels_ - 1;
+  const unsigned held = pressing.held & all;
+  std::vector<unsigned> levels;
+  for (unsigned level = 0; level < levels_; ++level) {
+    if ((level & held) == held && (level & ~held & ~pressing.free) == 0) levels.push_back(level);
+  }
+  std::stable_sort(levels.begin(), levels.end(),
+                   [](unsigned a, unsigned b) { return std::popcount(a) < std::popcount(b); });
+  return levels;
+}
+
 std::optional<SpareStroke> SpareTable::find(KeySymbol keysym, const Pressing& pressing) const {
+  const std::vector<unsigned> levels = reachable(pressing);
   for (unsigned group : group_order(pressing)) {
-    for (unsigned keycode : keycodes_) {
-      if (yields(keycode, group, pressing.shift_held) == keysym) return SpareStroke{keycode, group};
-    }
-    if (pressing.shift_held || !pressing.shift_free) continue;
-    for (unsigned keycode : keycodes_) {
-      if (at({keycode, group, true}) == keysym) return SpareStroke{keycode, group, true};
+    for (unsigned level : levels) {
+      for (unsigned keycode : keycodes_) {
+        if (yields(keycode, group, level) == keysym) return SpareStroke{keycode, group, level};
+      }
     }
   }
   return std::nullopt;
 }
 
-bool SpareTable::pending_at(unsigned keycode, unsigned group, bool shift) const {
-  const auto first = pending_.lower_bound(Use{keycode, group, shift, 0});
-  return first != pending_.end() && std::get<0>(first->first) == keycode &&
-         std::get<1>(first->first) == group && std::get<2>(first->first) == shift;
+// A group with one level reads its first for every state; a keysym beyond
+// the first level gives it levels, and each state reads its own.
+bool SpareTable::touches(const SpareSlot& slot, unsigned level) const {
+  const bool had_levels = has_levels(slot.keycode, slot.group);
+  const unsigned reads_now = had_levels ? level : 0;
+  const unsigned reads_then = had_levels || slot.level != 0 ? level : 0;
+  return reads_then == slot.level || reads_then != reads_now;
 }
 
-// A keysym on the first level changes what the code yields without Shift,
-// and with Shift too while the group has one level; on the second level,
-// what it yields with Shift.
-bool SpareTable::may_take(const SpareSlot& slot, const Pressing& pressing) const {
-  if (!slot.second_level) {
-    return !pressing.shift_held && !pending_at(slot.keycode, slot.group, false) &&
-           (at({slot.keycode, slot.group, true}) != 0 ||
-            !pending_at(slot.keycode, slot.group, true));
+bool SpareTable::may_take(const SpareSlot& slot) const {
+  const auto first = pending_.lower_bound(Use{slot.keycode, slot.group, 0, 0});
+  for (auto use = first; use != pending_.end() && std::get<0>(use->first) == slot.keycode &&
+                         std::get<1>(use->first) == slot.group;
+       ++use) {
+    if (touches(slot, std::get<2>(use->first))) return false;
   }
-  return (pressing.shift_held || pressing.shift_free) &&
-         !pending_at(slot.keycode, slot.group, true);
+  return true;
 }
 
 std::vector<SpareSlot> SpareTable::free_slots(const Pressing& pressing) const {
   std::vector<SpareSlot> slots;
+  const std::vector<unsigned> levels = reachable(pressing);
   for (unsigned group : group_order(pressing)) {
-    for (const bool second_level : {false, true}) {
-      std::vector<SpareSlot> level;
+    for (unsigned level : levels) {
+      std::vector<SpareSlot> row;
       for (unsigned keycode : keycodes_) {
-        const SpareSlot slot{keycode, group, second_level};
-        if (may_take(slot, pressing)) level.push_back(slot);
+        const SpareSlot slot{keycode, group, level};
+        if (may_take(slot)) row.push_back(slot);
       }
       // Empty slots first, then those unused longest: a keysym bound for an
       // earlier text may serve the next one.
-      std::stable_sort(level.begin(), level.end(), [&](const SpareSlot& a, const SpareSlot& b) {
+      std::stable_sort(row.begin(), row.end(), [&](const SpareSlot& a, const SpareSlot& b) {
         const bool a_empty = at(a) == 0, b_empty = at(b) == 0;
         if (a_empty != b_empty) return a_empty;
-        return last_used_[index(a.keycode)][cell(a.group, a.second_level)] <
-               last_used_[index(b.keycode)][cell(b.group, b.second_level)];
+        return last_used_[index(a.keycode)][cell(a.group, a.level)] <
+               last_used_[index(b.keycode)][cell(b.group, b.level)];
       });
-      slots.insert(slots.end(), level.begin(), level.end());
+      slots.insert(slots.end(), row.begin(), row.end());
     }
   }
   return slots;
@@ -130,13 +150,11 @@ SpareRun SpareTable::plan(const std::vector<KeySymbol>& needs, std::size_t begin
     if (const std::optional<SpareStroke> stroke = find(keysym, pressing)) {
       // The run counts on what the stroke yields: no keysym of the run may
       // go where it would change that.
-      const bool shift = pressing.shift_held || stroke->press_shift;
-      const bool one_level = at({stroke->keycode, stroke->group, true}) == 0;
       std::vector<std::size_t> touching;
       for (std::size_t i = 0; i < free.size(); ++i) {
         const SpareSlot& slot = free[i];
         if (blocked[i] || slot.keycode != stroke->keycode || slot.group != stroke->group) continue;
-        if (slot.second_level ? shift : (!shift || one_level)) touching.push_back(i);
+        if (touches(slot, stroke->level)) touching.push_back(i);
       }
       if (open - touching.size() < fresh.size()) break;
       for (std::size_t i : touching) blocked[i] = true;
@@ -160,17 +178,16 @@ SpareRun SpareTable::plan(const std::vector<KeySymbol>& needs, std::size_t begin
 
 void SpareTable::apply(const SpareRun& run) {
   for (const auto& [slot, keysym] : run.bind) {
-    syms_[index(slot.keycode)][cell(slot.group, slot.second_level)] = keysym;
+    syms_[index(slot.keycode)][cell(slot.group, slot.level)] = keysym;
   }
 }
 
-void SpareTable::sent(const SpareStroke& stroke, bool shift_in_state, Moment at_moment,
-                      unsigned long receiver) {
+void SpareTable::sent(const SpareStroke& stroke, Moment at_moment, unsigned long receiver) {
   const std::size_t i = index(stroke.keycode);
   if (i == keycodes_.size()) return;
-  const bool second_level = shift_in_state && at({stroke.keycode, stroke.group, true}) != 0;
-  last_used_[i][cell(stroke.group, second_level)] = at_moment;
-  pending_[Use{stroke.keycode, stroke.group, shift_in_state, receiver}] = at_moment;
+  const unsigned read = has_levels(stroke.keycode, stroke.group) ? stroke.level : 0;
+  last_used_[i][cell(stroke.group, read)] = at_moment;
+  pending_[Use{stroke.keycode, stroke.group, stroke.level, receiver}] = at_moment;
   last_sent_ = std::max(last_sent_, at_moment);
 }
 

@@ -25,12 +25,15 @@ struct Element {
   KeySymbol bind = 0;
 };
 
+bool shift_held(const Pressing& pressing) { return pressing.held & SHIFT_LEVEL; }
+bool shift_free(const Pressing& pressing) { return pressing.free & SHIFT_LEVEL; }
+
 // A key of the layout serves when the Shift it needs is there: held by the
 // caller for a shifted character, pressed for it only when a Shift key is
 // free, never held for an unshifted one.
 bool serves(const KeyStroke& stroke, const Pressing& pressing) {
-  if (pressing.shift_held) return stroke.shift;
-  return !stroke.shift || pressing.shift_free;
+  if (shift_held(pressing)) return stroke.shift;
+  return !stroke.shift || shift_free(pressing);
 }
 
 std::vector<Element> elements_of(const Keyboard& layout, const std::u32string& characters,
@@ -67,43 +70,56 @@ std::optional<unsigned> free_shift_key(const Keyboard& layout, const SavedKeyboa
   return std::nullopt;
 }
 
-bool shift_in_state(Display* display) {
+unsigned modifiers_in_state(Display* display) {
   XkbStateRec state{};
   XkbGetState(display, XkbUseCoreKbd, &state);
-  return state.mods & ShiftMask;
+  return state.mods;
 }
 
-// Sends the elements run by run, each run's keysyms bound first.
+// Sends the elements run by run, each run's keysyms bound first. A spare
+// code's group and level modifiers are locked around its key, as the
+// layout's keys need none.
 Result<void> send_runs(Display* display, SpareKeys::Hold& spares,
                        const std::vector<Element>& elements, const Pressing& pressing,
-                       std::optional<unsigned> shift) {
+                       unsigned held_modifiers, std::optional<unsigned> shift) {
   std::vector<KeySymbol> needs;
   for (const Element& element : elements) needs.push_back(element.bind);
   const bool binds = std::any_of(needs.begin(), needs.end(), [](KeySymbol k) { return k != 0; });
   unsigned group = pressing.home_group;
+  unsigned locked = 0;
   bool sent = true;
+  Result<void> result;
   for (std::size_t begin = 0; begin < elements.size();) {
     SpareStrokes run{elements.size(), std::vector<std::optional<SpareStroke>>(elements.size())};
     if (binds) {
-      Result<SpareStrokes> planned = spares.next_run(needs, begin, pressing);
-      if (!planned) return error(planned.error());
+      Result<SpareStrokes> planned = spares.next_run(needs, begin, pressing, held_modifiers);
+      if (!planned) {
+        result = error(planned.error());
+        break;
+      }
       run = std::move(*planned);
     }
     std::vector<SpareStroke> through_spares;
     for (std::size_t i = begin; i < run.end; ++i) {
       const std::optional<SpareStroke>& spare = run.strokes[i - begin];
       unsigned code = elements[i].stroke.keycode;
-      unsigned wanted = pressing.home_group;
-      bool press_shift = elements[i].stroke.shift && !pressing.shift_held;
+      unsigned wanted_group = pressing.home_group;
+      unsigned wanted_locks = 0;
+      bool press_shift = elements[i].stroke.shift && !shift_held(pressing);
       if (spare) {
         code = spare->keycode;
-        wanted = spare->group;
-        press_shift = spare->press_shift;
+        wanted_group = spare->group;
+        wanted_locks = spares.modifiers_of(spare->level);
+        press_shift = (spare->level & SHIFT_LEVEL) && !shift_held(pressing);
         through_spares.push_back(*spare);
       }
-      if (wanted != group) {
-        XkbLockGroup(display, XkbUseCoreKbd, wanted);
-        group = wanted;
+      if (wanted_group != group) {
+        XkbLockGroup(display, XkbUseCoreKbd, wanted_group);
+        group = wanted_group;
+      }
+      if (wanted_locks != locked) {
+        XkbLockModifiers(display, XkbUseCoreKbd, spares.level_modifiers(), wanted_locks);
+        locked = wanted_locks;
       }
       if (press_shift) sent = XTestFakeKeyEvent(display, *shift, True, CurrentTime) && sent;
       sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
@@ -112,10 +128,12 @@ Result<void> send_runs(Display* display, SpareKeys::Hold& spares,
     }
     // The server has the keys before they count as sent.
     XSync(display, False);
-    spares.sent(through_spares, pressing.shift_held);
+    spares.sent(through_spares);
     begin = run.end;
   }
   if (group != pressing.home_group) XkbLockGroup(display, XkbUseCoreKbd, pressing.home_group);
+  if (locked) XkbLockModifiers(display, XkbUseCoreKbd, locked, 0);
+  if (!result) return result;
   if (!sent) return input_failed(EVENTS_BLOCKED);
   return {};
 }
@@ -137,12 +155,13 @@ Result<void> type_text_keys(_XDisplay* display, const std::u32string& characters
   SpareKeys::Hold spares = spare_keys.hold();
   const Keyboard layout(display, spares.keycodes());
   const std::optional<unsigned> shift = free_shift_key(layout, *saved, keep);
+  const unsigned held_modifiers = modifiers_in_state(display);
   Pressing pressing;
   pressing.home_group = layout.group();
-  pressing.shift_held = shift_in_state(display);
-  pressing.shift_free = shift.has_value() && !pressing.shift_held;
+  pressing.held = held_modifiers & ShiftMask ? SHIFT_LEVEL : 0;
+  if (!shift || shift_held(pressing)) pressing.free &= ~SHIFT_LEVEL;
   const std::vector<Element> elements = elements_of(layout, characters, pressing);
-  const Result<void> typed = send_runs(display, spares, elements, pressing, shift);
+  const Result<void> typed = send_runs(display, spares, elements, pressing, held_modifiers, shift);
   restore_keyboard_state(display, *saved);
   // The window manager reloads its key tables after every map change and
   // holds back clicks meanwhile: the next action's click would wait.
